@@ -18,14 +18,22 @@ struct UpdateExpansion {
 constexpr std::size_t kUpdateBlockData = 62000;
 constexpr std::size_t kUpdateBlockExpanded = 63000;
 
-// Expands the blocks of `in` (the whole update file), handing each block's bytes to `out`
-// (false: the write failed). Every header is checked (digits and blanks only, lengths within
-// the buffers), a block must expand to exactly its announced length, and a file that ends
-// before its last block is a failure.
+// Where the blocks come from: reads at most n bytes into buf and returns how many (0 at the
+// end of the file), or -1 after a read error.
+using UpdateBlockSource = std::function<long long(char* buf, std::size_t n)>;
+
+// Expands the blocks of an update file, read from `in` one block at a time, handing each
+// block's bytes to `out` (false: the write failed). Every header is checked (digits and
+// blanks only, lengths within the buffers), a block must expand to exactly its announced
+// length, and a file that ends before its last block is a failure. Bytes after the last
+// block are not read.
+UpdateExpansion ExpandUpdateBlocks(const UpdateBlockSource& in, const std::function<bool(std::string_view)>& out);
+// The same over a whole update file in memory.
 UpdateExpansion ExpandUpdateBlocks(std::string_view in, const std::function<bool(std::string_view)>& out);
 
 // Expands the update file `source` into `destination` (written through a temporary file and
-// put in place only when whole): 1 when it succeeded, 0 otherwise (a message said why).
+// put in place only when whole, flushed to disc), a block at a time: 1 when it succeeded, 0
+// otherwise (a message said why).
 int DecompressUpdateFile(const std::string& source, const std::string& destination);
 
 // Packs bytes into the update file format (the program's update tool and the tests use it).
