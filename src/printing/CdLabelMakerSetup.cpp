@@ -253,7 +253,8 @@ void LabelMaker::run() {
     w_.setValue(format_, LABELTYPE == 1 ? "2" : "1");
     w_.setValue(footer_, LABELFOOTER.str());
     w_.setText(showTags_, kShowModeText[ShowAll]);
-    w_.setTooltip(showTags_, kShowModeText[ShowAll]);
+    // The tip says what the button does until its first press shows the mode reached.
+    w_.setTooltip(showTags_, "Toggle Tag Display");
     showColors();
     w_.onFirstDisplay([this] { discs_.refresh(); });
     w_.onRedisplay([this] { discs_.refresh(); });

@@ -34,15 +34,29 @@ TEST_F(LabelSetupTest, TagsShowModesAndReversal) {
     ASSERT_TRUE(d_.key("?DiscList", "DoubleClick", 3)) << d_.error();
     EXPECT_EQ(rowTexts("?DiscList"), (std::vector<std::string>{"»|CV0105|101", "|SL3001|102", "»|MX2201|103"}));
 
-    // The display filter cycles through its three states.
-    ASSERT_TRUE(d_.press("Show All")) << d_.error();
-    EXPECT_EQ(d_.text("?ShowTags"), "Showing Tagged");
-    EXPECT_EQ(rowTexts("?DiscList"), (std::vector<std::string>{"»|CV0105|101", "»|MX2201|103"}));
-    ASSERT_TRUE(d_.press("?ShowTags")) << d_.error();
-    EXPECT_EQ(d_.text("?ShowTags"), "Showing UnTagged");
-    EXPECT_EQ(rowTexts("?DiscList"), (std::vector<std::string>{"|SL3001|102"}));
-    ASSERT_TRUE(d_.press("?ShowTags")) << d_.error();
-    EXPECT_EQ(d_.text("?ShowTags"), "Show All");
+    // The display filter cycles through its three states; until the first press the tip
+    // says what the button does, then the text and the tip show the state reached.
+    struct ShowState {
+        const char* text;
+        const char* tip;
+        std::vector<std::string> rows;
+    };
+    const std::vector<std::string> all{"»|CV0105|101", "|SL3001|102", "»|MX2201|103"};
+    const ShowState states[] = {
+        {"Show All", "Toggle Tag Display", all},
+        {"Showing Tagged", "Showing Tagged", {"»|CV0105|101", "»|MX2201|103"}},
+        {"Showing UnTagged", "Showing UnTagged", {"|SL3001|102"}},
+        {"Show All", "Show All", all},
+    };
+    for (std::size_t presses = 0; presses < std::size(states); ++presses) {
+        if (presses > 0) {
+            ASSERT_TRUE(d_.press("?ShowTags")) << d_.error();
+        }
+        const ShowState& s = states[presses];
+        EXPECT_EQ(d_.text("?ShowTags"), s.text) << presses;
+        EXPECT_EQ(d_.control("?ShowTags")->tooltip, s.tip) << presses;
+        EXPECT_EQ(rowTexts("?DiscList"), s.rows) << presses;
+    }
 
     // Reversal, all and none act on every disc.
     ASSERT_TRUE(d_.press("&Rev tags")) << d_.error();
