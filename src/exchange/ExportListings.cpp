@@ -199,7 +199,7 @@ private:
 
     void setShowMode(TagList& t, int mode) {
         t.mode = mode;
-        w_.setText(t.show, mode == ShowAll ? "sho&W tags" : kShowModeText[mode]);
+        w_.setText(t.show, kShowModeText[mode]);
         w_.setTooltip(t.show, kShowModeText[mode]);
     }
 

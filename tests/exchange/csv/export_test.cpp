@@ -122,6 +122,8 @@ TEST_F(ExportTest, TaggedDiscsAndTaggedTracksChooseTheListings) {
     EXPECT_EQ(d_.rows("?DiscList").size(), 2u);
     ASSERT_TRUE(d_.in(kExportTitle).press("Showing UnTagged"));
     EXPECT_EQ(d_.rows("?DiscList").size(), 3u);
+    EXPECT_EQ(d_.text("?DiscShowTags"), "Show All");
+    EXPECT_EQ(d_.control("?DiscShowTags")->tooltip, "Show All");
     EXPECT_EQ(exportTo(file("discs.csv")), "Finished Exporting Song Listings");
     const std::string discsFile = readText(file("discs.csv"));
     EXPECT_EQ(discsFile.find("Alpha"), std::string::npos);
