@@ -207,8 +207,11 @@ bool HtmlPageSetWrite::commit() {
     for (std::vector<rt::TempFile>* files : {&pages_, &indexes_}) {
         for (rt::TempFile& f : *files) {
             const std::string name = f.finalPath();
+            // A page takes its own name (replacing the earlier page) only here, so a failure
+            // here is the page that could not be opened under its name.
             if (const int e = f.commit(true)) {
-                rt::message("Error closing files|" + name + "|ERROR:" + std::to_string(e) + " (" + std::strerror(e) + ")");
+                rt::message("ERROR:Unable to open webpage:" + name + "|ERROR: " + std::to_string(e) + " (" +
+                            std::strerror(e) + ")");
                 pages_.clear();
                 indexes_.clear();
                 return false;

@@ -173,7 +173,7 @@ TEST_F(PageSetTest, APageThatCannotBePutInPlaceIsNamedOnceAndTheOldIndexStays) {
     runProgress();
     auto r = d_.request();
     ASSERT_NE(r, nullptr) << d_.windows();
-    EXPECT_EQ(r->text, "Error closing files\n" + pages("BLOCKED") + "/T-L.htm\nERROR:21 (Is a directory)");
+    EXPECT_EQ(r->text, "ERROR:Unable to open webpage:" + pages("BLOCKED") + "/T-L.htm\nERROR: 21 (Is a directory)");
     ASSERT_TRUE(d_.answer("OK"));
     runProgress();
     EXPECT_EQ(d_.request(), nullptr) << d_.windows();
