@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kWorkPrefix = ".repair";
 
-void repairError(const std::string& which) { rt::message("File Repair ERROR " + which + ": " + rt::error()); }
+void repairError(const std::string& which) { rt::message("File Repair ERROR " + which + ":" + rt::error()); }
 
 // "Repairing File" with the count of listings copied; it takes no input while it shows.
 class RepairWindow {

@@ -270,7 +270,7 @@ TEST_F(RepairTest, ARepairThatFailsHalfwayLeavesTheFileAsItWas) {
     chooseInExplorer("Songs");
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_EQ(message().rfind("File Repair ERROR 6: ", 0), 0u) << d_.windows();
+    EXPECT_EQ(message().rfind("File Repair ERROR 6:", 0), 0u) << d_.windows();
     ASSERT_TRUE(d_.answer("OK")) << d_.error();
     EXPECT_NE(message().find("could not be brought to the current layout"), std::string::npos) << d_.windows();
     ASSERT_TRUE(d_.answer("OK")) << d_.error();

@@ -125,7 +125,7 @@ TEST_F(OpenTest, AListingFileOfAnUnknownOlderLayoutIsLeftAsItWas) {
     const std::string before = readBytes(listingFile("Songs"));
     ASSERT_TRUE(d_.start(BrowseSongBook));
     chooseInExplorer("Songs");
-    EXPECT_EQ(message().rfind("File Repair ERROR 1: ", 0), 0u) << d_.windows();
+    EXPECT_EQ(message(), "File Repair ERROR 1:Invalid Record Declaration") << d_.windows();
     ASSERT_TRUE(d_.answer("OK"));
     EXPECT_NE(message().find("could not be brought to the current layout"), std::string::npos) << d_.windows();
     ASSERT_TRUE(d_.answer("OK"));
