@@ -95,7 +95,7 @@ void Preview::buildWindow(const std::string& title) {
         {&next_, "?NEXT", ">", "Next Page", 18},
         {&last_, "?PREVIEWBOTTOM", ">|", "Go To Last Page", 18},
         {&jump_, "?JUMP", "&Jump...", "Jump To Page ??", 36},
-        {&mark_, "?PREVIEWMARK", "&Mark", "Mark Page", 40},
+        {&mark_, "?PREVIEWMARK", "&Mark", "Mark Page For Printing", 40},
         {&delete_, "?PREVIEWDELETE", "&Delete", "Delete Page", 36},
         {&display_, "?CHANGEDISPLAY", "&Thumbnails...", "Display Thumbnails", 54},
     };
