@@ -1,9 +1,10 @@
 #include "exchange/CsvListing.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "runtime/text/text.h"
 
 void CsvListingLine(rt::CsvLine& line, const CsvListingTexts& l) {
     // " 1/05/04"; blanks in place of the digits when there is no date.
@@ -44,20 +45,13 @@ constexpr std::size_t kQuotedField = 60;
 
 // A decimal integer between lo and hi; blanks around it allowed, an empty text is 0.
 bool readNumber(const std::string& text, long long lo, long long hi, long long& out) {
-    const std::string t = rt::trim(text);
-    if (t.empty()) {
+    if (rt::trim(text).empty()) {
         out = 0;
         return true;
     }
-    std::size_t i = 0;
-    if (t[0] == '-' || t[0] == '+') i = 1;
-    if (i >= t.size()) return false;
-    for (std::size_t k = i; k < t.size(); ++k)
-        if (t[k] < '0' || t[k] > '9') return false;
-    errno = 0;
-    const long long v = std::strtoll(t.c_str(), nullptr, 10);
-    if (errno == ERANGE || v < lo || v > hi) return false;
-    out = v;
+    const std::optional<long long> v = rt::parseNumber(text);
+    if (!v || *v < lo || *v > hi) return false;
+    out = *v;
     return true;
 }
 

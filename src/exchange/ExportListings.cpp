@@ -111,7 +111,7 @@ public:
                 continue;
             }
             if (e.code == rt::EvAccepted && e.control == option_) {
-                choose(std::atoi(w_.value(option_).c_str()));
+                choose(static_cast<int>(rt::parseNumber(w_.value(option_)).value_or(0)));
                 continue;
             }
             if (e.code != rt::EvAccepted) continue;
@@ -231,7 +231,7 @@ private:
             const auto& hidden = l.hidden(h);
             if (hidden.at(0).empty()) return;  // a disc without listings: nothing to tag
             const std::pair<std::string, std::uint32_t> key{
-                upperId(hidden.at(0)), static_cast<std::uint32_t>(std::stoul(hidden.at(1)))};
+                upperId(hidden.at(0)), static_cast<std::uint32_t>(rt::parseNumber(hidden.at(1)).value_or(0))};
             if (!ExportTags.tracks.erase(key)) ExportTags.tracks.insert(key);
         } else {
             const std::string key = upperId(l.hidden(h).at(0));

@@ -67,7 +67,7 @@ std::optional<SongFileName> ParseSongFileName(const std::string& fileName, int f
         // A track of anything but digits, or one past the field's range, does not fit.
         if (rt::trim(disc).empty() || !allDigits(track) || track.size() > 9) return std::nullopt;
         out.discId = rt::clip(disc);
-        out.track = std::stoul(track);
+        out.track = static_cast<std::uint32_t>(rt::parseNumber(track).value_or(0));
         out.makeId = rt::cut(out.discId, 2);
         rest = name.substr(blank + 1);
         rest.erase(0, rest.find_first_not_of(" -") == std::string::npos ? rest.size()
@@ -375,7 +375,7 @@ void Builder::buildSongBook() {
         return;
     }
     const std::string remembered = rt::currentFolder();
-    scan_.form = std::clamp(std::atoi(w_.value(form_).c_str()), 1, 4);
+    scan_.form = static_cast<int>(std::clamp<long long>(rt::parseNumber(w_.value(form_)).value_or(1), 1, 4));
     scan_.compressed = w_.value(type_) != "2";
     scan_.subFolders = w_.value(subFolders_) == "1";
     scan_.pause = [this](const std::string& folder) { return waitForTick(folder); };

@@ -20,15 +20,13 @@ constexpr int kLockSeconds = 5;
 
 // A track as typed: digits only, at most an unsigned 32-bit number.
 bool readTrack(const std::string& typed, std::uint32_t& out) {
-    const std::string t = rt::trim(typed);
-    if (t.empty()) {
+    if (rt::trim(typed).empty()) {
         out = 0;
         return true;
     }
-    if (t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-    const unsigned long long v = std::strtoull(t.c_str(), nullptr, 10);
-    if (v > 0xFFFFFFFFull) return false;
-    out = static_cast<std::uint32_t>(v);
+    const std::optional<long long> v = rt::parseNumber(typed);
+    if (!v || *v < 0 || *v > 0xFFFFFFFFll) return false;
+    out = static_cast<std::uint32_t>(*v);
     return true;
 }
 

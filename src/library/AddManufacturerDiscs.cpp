@@ -43,6 +43,12 @@ constexpr std::size_t kStackSize = 25000;
 enum ShowMode { ShowAll = 0, ShowTagged = 1, ShowUnTagged = 2 };
 const char* const kShowModeText[] = {"Show All", "Showing Tagged", "Showing UnTagged"};
 
+// The brand number a brand row keeps hidden; 0 when it holds none.
+std::int32_t brandOf(const std::string& hidden) {
+    const std::optional<long long> v = rt::parseNumber(hidden);
+    return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<std::int32_t>(*v) : 0;
+}
+
 // --- the tag list (TagQue) ---
 
 bool IsTagged(const std::string& mfrId) {
@@ -332,7 +338,7 @@ bool AddDiscsWindow::followDisc() {
 
 bool AddDiscsWindow::followBrand() {
     const int h = brands_->highlighted();
-    const std::int32_t now = h >= 1 ? std::stoi(brands_->hidden(h).at(0)) : 0;
+    const std::int32_t now = h >= 1 ? brandOf(brands_->hidden(h).at(0)) : 0;
     if (now == brandId_) return false;
     brandId_ = now;
     discs_->restart();
@@ -535,7 +541,7 @@ void AddDiscsWindow::locate() {
     // First the brand, by its name; then, within it, the first disc not below the text.
     brands_->locate();
     const int h = brands_->highlighted();
-    brandId_ = h >= 1 ? std::stoi(brands_->hidden(h).at(0)) : 0;
+    brandId_ = h >= 1 ? brandOf(brands_->hidden(h).at(0)) : 0;
     DIS.clearBuffer();
     DIS.DISKID = rt::cut(typed, 10);
     discs_->locate();

@@ -191,7 +191,7 @@ void Wizard::next() {
         return;
     }
     const long long installed = masterTracks();
-    bool dataWanted = std::strtoll(list_.records.front().version.c_str(), nullptr, 10) != installed;
+    bool dataWanted = rt::parseNumber(list_.records.front().version).value_or(0) != installed;
     for (const UpdateListRecord& r : list_.records) {
         // A server's program is not this program: revisions are pointed out, never installed.
         if (r.revision && r.version != rt::clip(ProgramVersion.str())) {

@@ -20,11 +20,10 @@ namespace {
 
 constexpr std::size_t kHeader = 35;
 
-// A header field: digits, blanks around them allowed; -1 when it is anything else.
+// A header field: a number of up to 9 digits, blanks around it allowed; -1 when it is anything else.
 long long headerNumber(std::string_view field) {
-    const std::string t = rt::trim(field);
-    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::stoll(t);
+    const std::optional<long long> v = rt::parseNumber(field);
+    return v && *v >= 0 && *v <= 999'999'999 ? *v : -1;
 }
 
 // Reads exactly n bytes unless the source ends first: the count read, or -1 after an error.

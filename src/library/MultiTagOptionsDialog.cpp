@@ -14,11 +14,11 @@
 
 namespace {
 
-// A start number as typed: plain digits (blanks around them allowed), at most 15 of them.
+// A start number as typed: a number of no more than 15 digits (blanks around it allowed).
 bool readStartNumber(const std::string& typed, std::int64_t& out) {
-    const std::string s = rt::trim(typed);
-    if (s.empty() || s.size() > 15 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-    out = std::stoll(s);
+    const std::optional<long long> v = rt::parseNumber(typed);
+    if (!v || *v < 0 || *v > 999'999'999'999'999) return false;
+    out = *v;
     return true;
 }
 

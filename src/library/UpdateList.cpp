@@ -65,10 +65,10 @@ UpdateListCheck CheckUpdateList(std::string_view bytes) {
         if (!in.wellFormed() || f.size() < 5) return refuse("The update list holds a line that cannot be read" + line + ".");
         UpdateListRecord r{rt::trim(f[0]), rt::trim(f[1]), rt::trim(f[2]), rt::trim(f[3]), 0, false};
         const std::string size = rt::trim(f[4]);
-        if (size.empty() || size.size() > 10 || size.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoull(size) > 0xFFFFFFFFull)
+        const std::optional<long long> bytes = rt::parseNumber(size);
+        if (!bytes || *bytes < 0 || *bytes > 0xFFFFFFFFll)
             return refuse("The update list gives a size that is not a number: " + size + line);
-        r.size = static_cast<std::uint32_t>(std::stoull(size));
+        r.size = static_cast<std::uint32_t>(*bytes);
         if (!plainName(r.newFile) || !plainName(r.oldFile))
             return refuse("The update list names a file that is not a plain file name: " + r.newFile + " / " +
                           r.oldFile + line);

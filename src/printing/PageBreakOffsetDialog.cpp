@@ -3,6 +3,7 @@
 
 #include "printing/PrintSettings.h"
 #include "printing/SongBookDesigner.h"
+#include "runtime/text/text.h"
 #include "services/TaskWindow.h"
 
 void PageBreakOffsetDialog() {
@@ -37,8 +38,8 @@ void PageBreakOffsetDialog() {
     while (w.accept()) {
         if (w.code() != rt::EvAccepted) continue;
         if (w.field() == spin) {
-            const long v = std::strtol(w.value(spin).c_str(), nullptr, 10);
-            PrintSetup.PAGEBREAKOFFSET = static_cast<std::int16_t>(std::clamp(v, -5L, 5L));
+            const long long v = rt::parseNumber(w.value(spin)).value_or(0);
+            PrintSetup.PAGEBREAKOFFSET = static_cast<std::int16_t>(std::clamp(v, -5LL, 5LL));
             if (v != PrintSetup.PAGEBREAKOFFSET) show();
         } else if (w.field() == ok) {
             w.response = 1;

@@ -1,7 +1,6 @@
 #include "printing/RequestCardSetup.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "printing/CustomizeRequestSlips.h"
@@ -189,10 +188,7 @@ void RequestCards::takeValue(int field) {
     else if (field == logo_) SongRequestLogoFilename = rt::clip(v);
     else if (field == guides_) UseHashMarks = v == "1" ? 1 : 0;
     else if (field == slips_) {
-        int n = 0;
-        const std::string t = rt::trim(v);
-        std::from_chars(t.data(), t.data() + t.size(), n);
-        NUMBEROFSLIPS = std::clamp(n, 1, 999);
+        NUMBEROFSLIPS = static_cast<int>(std::clamp<long long>(rt::parseNumber(v).value_or(0), 1, 999));
         if (v != std::to_string(NUMBEROFSLIPS)) w_.setValue(slips_, std::to_string(NUMBEROFSLIPS));
     } else {
         return;

@@ -51,7 +51,7 @@ struct ColorChoice {
     const char* title = "";
 };
 
-long number(const std::string& s) { return std::strtol(s.c_str(), nullptr, 10); }
+long number(const std::string& s) { return static_cast<long>(rt::parseNumber(s).value_or(0)); }
 
 // How wide a text is in ems, by the widths of the usual faces' letters (wide capitals, narrow
 // i and l), a little more in bold.

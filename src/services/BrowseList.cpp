@@ -18,7 +18,7 @@ std::string valueText(const rt::Value& v) {
 
 double valueNumber(const rt::Value& v) {
     if (const auto* n = std::get_if<long long>(&v)) return static_cast<double>(*n);
-    return std::strtod(std::get<std::string>(v).c_str(), nullptr);
+    return rt::parseDecimal(std::get<std::string>(v)).value_or(0.0);
 }
 
 // Comparison of two texts as if both were padded with blanks, character code by code.
@@ -174,7 +174,7 @@ void BrowseList::setField(const FieldRef& f, const rt::Value& v) {
     auto& slot = vals[static_cast<std::size_t>(f.index)];
     if (info.type == rt::FieldType::Text) slot = valueText(v);
     else if (const auto* n = std::get_if<long long>(&v)) slot = *n;
-    else slot = std::strtoll(std::get<std::string>(v).c_str(), nullptr, 10);
+    else slot = rt::parseNumber(std::get<std::string>(v)).value_or(0);
     f.file->loadValues(vals);
 }
 

@@ -1,10 +1,10 @@
 #include "services/SetupFile.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "runtime/files/folder.h"
 #include "runtime/files/ini.h"
+#include "runtime/text/text.h"
 #include "runtime/window/window.h"
 #include "services/SplitFilePath.h"
 
@@ -21,20 +21,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::optional<long long> SetupNumberOf(const std::string& text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && isBlank(text[b])) ++b;
-    while (e > b && isBlank(text[e - 1])) --e;
-    if (b < e && text[b] == '+') ++b;
-    if (b == e) return std::nullopt;
-    long long v = 0;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e;
-    auto [end, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    return v;
-}
-
 namespace setupfile {
 
 SetupKey number(const char* name, std::function<long long()> get, std::function<void(long long)> set,
@@ -46,7 +32,7 @@ SetupKey number(const char* name, std::function<long long()> get, std::function<
                                                                bool missing) -> std::optional<SetupProblem> {
         // A missing or empty value is 0, as the profile reader gives it; 0 may be out of range.
         const bool empty = missing || read.find_first_not_of(" \t") == std::string::npos;
-        const std::optional<long long> v = empty ? std::optional<long long>(0) : SetupNumberOf(read);
+        const std::optional<long long> v = empty ? std::optional<long long>(0) : rt::parseNumber(read);
         if (v && inRange(*v)) {
             set(*v);
             return std::nullopt;

@@ -71,9 +71,6 @@ struct SetupRead {
 
 // --- keys ---
 
-// A decimal number, blanks around it allowed; nullopt when the text is not one.
-std::optional<long long> SetupNumberOf(const std::string& text);
-
 namespace setupfile {
 SetupKey number(const char* name, std::function<long long()> get, std::function<void(long long)> set,
                 std::function<bool(long long)> inRange, long long initial);

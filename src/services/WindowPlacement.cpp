@@ -1,6 +1,6 @@
 #include "services/WindowPlacement.h"
 
-#include <charconv>
+#include <limits>
 
 #include "runtime/files/ini.h"
 #include "runtime/text/text.h"
@@ -10,11 +10,9 @@ namespace {
 
 // A stored number; anything that is not one reads as 0, which callers treat as missing.
 int number(const std::string& iniFile, const std::string& section, const std::string& key) {
-    const std::string text = rt::trim(rt::getIni(section, key, "", iniFile));
-    int v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size()) return 0;
-    return v;
+    const std::optional<long long> v = rt::parseNumber(rt::getIni(section, key, "", iniFile));
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return 0;
+    return static_cast<int>(*v);
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ constexpr std::size_t kTitleChoices = 100;
 std::string codeChoice() { return MAK.MAKEID.str() + " - " + MAK.MAKEDESC.str(); }
 std::string codeOf(const std::string& choice) { return rt::trim(choice.substr(0, choice.find(" - "))); }
 
+// A typed track: 0 when it is no number, the largest track when it is past it.
 std::uint32_t trackValue(const std::string& text) {
-    const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
-    return static_cast<std::uint32_t>(std::min<unsigned long>(v, std::numeric_limits<std::uint32_t>::max()));
+    const long long v = rt::parseNumber(text).value_or(0);
+    return static_cast<std::uint32_t>(std::clamp<long long>(v, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
 class AddTracks {

@@ -224,6 +224,12 @@ void finishCutOff(const ConversionFiles& f) {
 // Progress in the conversion's window.
 std::string percentText(int percent) { return rt::rightAligned(percent, 3) + "% Completed"; }
 
+// An old listing without a disc keeps its number in the disc id field; 0 when it holds none.
+std::uint32_t disclessTrack(const std::string& discId) {
+    const std::optional<long long> v = rt::parseNumber(discId);
+    return v && *v >= 0 && *v <= std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(*v) : 0;
+}
+
 // A listing's place in the new pair: its disc (upper case, as the keys compare) and track.
 std::string placeKey(const std::string& disc, std::uint32_t track) {
     return rt::upper(rt::clip(disc)) + '\t' + std::to_string(track);
@@ -419,7 +425,7 @@ void Conversion::readOld() {
     const std::string discId = rt::clip(SBK1.UNQDISKID.str());
     if (SBK1.DISKTRACKNO == 0) {
         // A listing without a disc kept its number in the disc id field.
-        SBK.DISKTRACKNO = static_cast<std::uint32_t>(std::strtoul(discId.c_str(), nullptr, 10));
+        SBK.DISKTRACKNO = disclessTrack(discId);
         SBK.UNQDISKID = "*";
         return;
     }
@@ -516,7 +522,7 @@ std::uint32_t Conversion::highestOldTrack(const std::string& disc) {
                     const std::string id = rt::clip(SBK1.UNQDISKID.str());
                     std::uint32_t track = 0;
                     if (SBK1.DISKTRACKNO == 0)
-                        track = static_cast<std::uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
+                        track = disclessTrack(id);
                     else if (id == "*")
                         track = SBK1.DISKTRACKNO;
                     disclessHighest_ = std::max(disclessHighest_, track);

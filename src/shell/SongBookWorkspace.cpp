@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,8 +69,10 @@ void startPrintTask(rt::Procedure procedure) {
 
 std::string trackText(std::uint32_t track) { return track ? std::to_string(track) : std::string(); }
 
+// A track typed in a list's locator; 0 when it is no track.
 std::uint32_t trackNumber(const std::string& text) {
-    return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+    const std::optional<long long> v = rt::parseNumber(text);
+    return v && *v >= 0 && *v <= std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(*v) : 0;
 }
 
 // A value inside a pop-up item: "|" would split the item.

@@ -195,13 +195,6 @@ bool parseKey(const std::string& key, int& code) {
     return true;
 }
 
-bool parseNumber(const std::string& s, long long& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    v = std::strtoll(s.c_str(), &end, 0);
-    return end && *end == '\0';
-}
-
 bool isDialog(rt::RequestKind k) {
     return k != rt::RequestKind::Message && k != rt::RequestKind::Popup;
 }
@@ -804,8 +797,7 @@ bool Driver::popup(int item) {
 }
 
 bool Driver::popup(const std::string& item) {
-    long long number = 0;
-    if (parseNumber(item, number)) return popup(static_cast<int>(number));
+    if (const auto number = rt::parseNumber(item, rt::NumberBase::DecimalOrHex)) return popup(static_cast<int>(*number));
     auto r = newestRequest([](rt::RequestKind k) { return k == rt::RequestKind::Popup; });
     if (!r) return fail("no pop-up menu is showing");
     int n = 0;
@@ -825,9 +817,9 @@ bool Driver::dialog(const std::string& path) {
     a.ok = true;
     switch (r->kind) {
     case rt::RequestKind::Color: {
-        long long v = 0;
-        if (!parseNumber(path, v) || v < 0 || v > 0xFFFFFF) return fail("no colour " + q(path));
-        a.color = static_cast<std::uint32_t>(v);
+        const auto v = rt::parseNumber(path, rt::NumberBase::DecimalOrHex);
+        if (!v || *v < 0 || *v > 0xFFFFFF) return fail("no colour " + q(path));
+        a.color = static_cast<std::uint32_t>(*v);
         break;
     }
     case rt::RequestKind::Font: {
@@ -838,9 +830,9 @@ bool Driver::dialog(const std::string& path) {
         for (;;) {
             std::size_t comma = path.find(',', start);
             std::string p = rt::trim(path.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            long long v = 0;
+            const auto size = part == 1 ? rt::parseNumber(p, rt::NumberBase::DecimalOrHex) : std::nullopt;
             if (part == 0) f.name = p;
-            else if (part == 1 && parseNumber(p, v)) f.size = static_cast<int>(v);
+            else if (size) f.size = static_cast<int>(*size);
             else if (rt::equalNoCase(p, "bold")) f.weight = 700;
             else if (rt::equalNoCase(p, "italic")) f.italic = true;
             else if (!p.empty()) return fail("no font " + q(path) + " (Name,size[,bold][,italic])");

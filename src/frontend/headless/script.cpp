@@ -83,13 +83,6 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
 
 namespace {
 
-bool number(const std::string& s, long long& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    v = std::strtoll(s.c_str(), &end, 0);
-    return end && *end == '\0';
-}
-
 std::string noMarks(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -126,7 +119,11 @@ private:
         return true;
     }
     bool num(const std::string& s, long long& v, std::string& why) {
-        if (number(s, v)) return true;
+        // Decimal, or hexadecimal after "0x" (event codes).
+        if (const auto read = rt::parseNumber(s, rt::NumberBase::DecimalOrHex)) {
+            v = *read;
+            return true;
+        }
         why = "not a number: " + s;
         return false;
     }

@@ -34,6 +34,7 @@
 #include "frontend/qt/resources.h"
 #include "frontend/qt/units.h"
 #include "frontend/qt/window_view.h"
+#include "runtime/text/text.h"
 
 namespace qtfe {
 
@@ -62,7 +63,10 @@ QString tipText(const std::string& s) {
 
 namespace {
 
-int toInt(const std::string& s) { return std::atoi(s.c_str()); }
+// A control's value as a number (0 when it holds none), within int.
+int toInt(const std::string& s) {
+    return static_cast<int>(std::clamp<long long>(rt::parseNumber(s).value_or(0), INT_MIN, INT_MAX));
+}
 
 template <class W>
 W* as(const Item& it) { return static_cast<W*>(it.w.data()); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "runtime/report/render/painter.h"
+#include "runtime/text/text.h"
 #include "runtime/window/window.h"
 
 namespace qtfe {
@@ -76,7 +77,7 @@ void PageView::layoutCanvas() {
         const int w = room.width() - verticalScrollBar()->sizeHint().width();
         canvas_->resize(std::max(1, w), std::max(1, static_cast<int>(w * inchesH / inchesW)));
     } else {
-        const double f = std::clamp(std::atof(zoom_.c_str()), 0.05, 10.0);
+        const double f = std::clamp(rt::parseDecimal(zoom_).value_or(1.0), 0.05, 10.0);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         canvas_->resize(std::max(1, static_cast<int>(inchesW * 96 * f)), std::max(1, static_cast<int>(inchesH * 96 * f)));

@@ -1,5 +1,6 @@
 #include "printing/previewer/ReportPreviewer.h"
 #include "printing/previewer/previewer_parts.h"
+#include "runtime/text/text.h"
 
 int AskPrintOptions(ReportPreviewer& pv) {
     pv.PRINTINGOPTION = 1;
@@ -54,7 +55,7 @@ int AskPrintOptions(ReportPreviewer& pv) {
     while (w.accept()) {
         if (w.code() == rt::EvAccepted || w.code() == rt::EvNewSelection) {
             if (w.field() == option) {
-                pv.PRINTINGOPTION = std::clamp(std::atoi(w.value(option).c_str()), 1, 4);
+                pv.PRINTINGOPTION = static_cast<int>(std::clamp<long long>(rt::parseNumber(w.value(option)).value_or(1), 1, 4));
             } else if (w.field() == from) {
                 pv.PAGEFROM = previewer::spinValue(w, from, 1, pagesMax);
             } else if (w.field() == to) {

@@ -1,12 +1,12 @@
 // The previewer object, and the operations on a report's page files: stamping page numbers,
 // repeating copies, choosing pages and printing them.
 #include <algorithm>
-#include <charconv>
 
 #include "printing/previewer/ReportPreviewer.h"
 #include "printing/previewer/previewer_parts.h"
 #include "runtime/report/page_file.h"
 #include "runtime/report/render/render.h"
+#include "runtime/text/text.h"
 
 namespace rep = rt::report;
 
@@ -91,11 +91,7 @@ namespace previewer {
 
 int spinValue(rt::Window& w, int spin, int lo, int hi) {
     const std::string& text = w.value(spin);
-    long v = lo;
-    const char* b = text.data();
-    while (b < text.data() + text.size() && *b == ' ') ++b;
-    std::from_chars(b, text.data() + text.size(), v);
-    const int clamped = static_cast<int>(std::clamp<long>(v, lo, hi));
+    const int clamped = static_cast<int>(std::clamp<long long>(rt::parseNumber(text).value_or(lo), lo, hi));
     if (std::to_string(clamped) != text) w.setValue(spin, std::to_string(clamped));
     return clamped;
 }

@@ -1524,9 +1524,9 @@ void RecordFile::send(const std::string& option) {
     std::string o = upper(trim(option));
     auto eq = o.find('=');
     if (eq == std::string::npos || trim(o.substr(0, eq)) != "RECOVER") return;
-    std::string v = trim(o.substr(eq + 1));
-    if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 6) return;
-    st.busyMs = std::stoi(v) * 1000;
+    const std::optional<long long> seconds = parseNumber(o.substr(eq + 1));
+    if (!seconds || *seconds < 0 || *seconds > 999999) return;
+    st.busyMs = static_cast<int>(*seconds * 1000);
     if (st.own && !st.tx) st.own->setBusyTimeout(st.busyMs);
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/text/text.h"
 
+#include <charconv>
 #include <cstdint>
 #include <vector>
 
@@ -331,6 +332,59 @@ std::string rightAligned(long long v, std::size_t width) {
     std::string s = std::to_string(v);
     if (s.size() < width) s.insert(0, width - s.size(), ' ');
     return s;
+}
+
+namespace {
+
+// The text between its blanks, and its sign taken off: false when nothing is left.
+bool numberBody(std::string_view& t, bool& negative) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+    negative = !t.empty() && t.front() == '-';
+    if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+    return !t.empty();
+}
+
+}  // namespace
+
+std::optional<long long> parseNumber(std::string_view text, NumberBase base) {
+    bool negative = false;
+    if (!numberBody(text, negative)) return std::nullopt;
+    int radix = 10;
+    if (base == NumberBase::DecimalOrHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        radix = 16;
+    }
+    // The digits are read as a magnitude so that the lowest long long reads too; from_chars
+    // itself would take a second sign.
+    if (text.front() == '+' || text.front() == '-') return std::nullopt;
+    unsigned long long magnitude = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, magnitude, radix);
+    if (ec != std::errc() || end != last) return std::nullopt;
+    constexpr unsigned long long kMost = 9223372036854775807ull;
+    if (magnitude > kMost + (negative ? 1 : 0)) return std::nullopt;
+    if (!negative) return static_cast<long long>(magnitude);
+    return magnitude == kMost + 1 ? -static_cast<long long>(kMost) - 1 : -static_cast<long long>(magnitude);
+}
+
+std::optional<double> parseDecimal(std::string_view text) {
+    bool negative = false;
+    if (!numberBody(text, negative)) return std::nullopt;
+    // Digits and at most one point, at least one digit.
+    bool point = false, digit = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c == '.' && !point) point = true;
+        else return std::nullopt;
+    }
+    if (!digit) return std::nullopt;
+    double v = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, v, std::chars_format::fixed);
+    if (ec != std::errc() || end != last) return std::nullopt;
+    return negative ? -v : v;
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 // Fixed-width texts: a width in characters, UTF-8 inside, kept without trailing blanks.
 #include <compare>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,15 @@ char32_t upperChar(char32_t c);
 std::string str(long long v);
 // A number written right-aligned in width places.
 std::string rightAligned(long long v, std::size_t width);
+
+// The one reading of numbers from text (typed values, setup and update files, list columns,
+// file names). A whole number: blanks (spaces and tabs) around it allowed, a "+" or "-" right
+// before the digits; nullopt for an empty text, any other character, or a value past long long.
+// Hex also reads "0x" and hexadecimal digits (after the sign); a leading 0 is never octal.
+enum class NumberBase { Decimal, DecimalOrHex };
+std::optional<long long> parseNumber(std::string_view text, NumberBase base = NumberBase::Decimal);
+// A decimal fraction read the same way: "1.5", "-.25", "3" (no exponent, no "inf" or "nan").
+std::optional<double> parseDecimal(std::string_view text);
 
 // A text field of N characters: assignment cuts to N and drops trailing blanks, so
 // comparisons ignore trailing blanks.
