@@ -1,6 +1,7 @@
 #include "printing/PrintSongBook.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,11 @@
 #include "runtime/window/window.h"
 #include "services/OpenDataFile.h"
 #include "services/ShowWarning.h"
+#include "services/ProgressBar.h"
 #include "services/SlicedWork.h"
 #include "services/TaskWindow.h"
 
 namespace {
-
-std::string percentText(int percent) { return rt::rightAligned(percent, 3) + "% Completed"; }
 
 // Batches of rows a timer tick prints: with one batch a tick, the timer's pace alone would
 // keep a large SongBook from its pages for many seconds; eight keep Cancel answered at once.
@@ -33,9 +33,8 @@ public:
     Progress() : w_("Generating SongBook", rt::WindowKind::Dialog, -1, -1, 200, 74) {
         w_.setIcon("EDITBOOK.ICO");
         notice_ = w_.text("?Notice", "Generating SongBook", 8, 6, 184, 10);
-        bar_ = w_.add(rt::ControlKind::Progress, "?Progress", "", 8, 20, 184, 10);
-        w_.setValue(bar_, "0");
-        percent_ = w_.text("?Percent", "0% Completed", 8, 34, 184, 10);
+        const int bar = w_.add(rt::ControlKind::Progress, "?Progress", "", 8, 20, 184, 10);
+        bar_.emplace(w_, bar, w_.text("?Percent", "", 8, 34, 184, 10));
         cancel_ = w_.button("?Cancel", "Cancel", 76, 52, 48, 14);
     }
     TaskWindow& window() { return w_; }
@@ -45,17 +44,12 @@ public:
         w_.setIcon(icon);
         w_.display();
     }
-    void show(int percent) {
-        if (percent == shown_) return;
-        shown_ = percent;
-        w_.setValue(bar_, std::to_string(percent));
-        w_.setText(percent_, percentText(percent));
-    }
+    void show(int percent) { bar_->show(percent); }
 
 private:
     TaskWindow w_;
-    int notice_ = 0, bar_ = 0, percent_ = 0, cancel_ = 0;
-    int shown_ = 0;
+    int notice_ = 0, cancel_ = 0;
+    std::optional<ProgressBar> bar_;
 };
 
 // A small window shown while the last page is finished.

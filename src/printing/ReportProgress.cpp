@@ -5,8 +5,6 @@
 #include "services/ProgressWindow.h"
 #include "services/SlicedWork.h"
 
-std::string ReportProgress::percentText(int percent) { return ProgressWindow::percentText(percent); }
-
 bool ReportProgress::run(long long total, const std::function<bool()>& step) {
     ProgressWindow window(title_, "", {});
     const int cancel = window.addCancel();

@@ -21,9 +21,6 @@ public:
     // True when the work ran to its end, false when the host cancelled.
     bool run(long long total, const std::function<bool()>& step);
 
-    // The text the window shows for a percentage.
-    static std::string percentText(int percent);
-
 private:
     std::string title_;
 };

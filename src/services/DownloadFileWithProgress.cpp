@@ -9,6 +9,7 @@
 #include "runtime/text/text.h"
 #include "runtime/thread/thread.h"
 #include "runtime/window/window.h"
+#include "services/ProgressBar.h"
 #include "services/SlicedWork.h"
 #include "services/TaskWindow.h"
 
@@ -38,14 +39,12 @@ DownloadResult DownloadFileWithProgress(const std::string& url, const std::strin
     const int bytesText = w.text("?BYTESRECEIVEDSTRING", "0 of " + std::to_string(UpdateFileSize) + " Bytes Received",
                                  124, 104, 212, 10);
     const int bar = w.add(rt::ControlKind::Progress, "?PROGRESS:THERMOMETER", "", 124, 120, 212, 10);
-    const int percentText = w.text("?PROGRESSSTRING", "0% Completed", 124, 134, 100, 10);
+    ProgressBar progress(w, bar, w.text("?PROGRESSSTRING", "", 124, 134, 100, 10));
     const int rateText = w.text("?BYTESPERSECOND", "0 bps", 236, 134, 100, 10);
     const int cancel = w.button("?CANCEL", "&Cancel", 280, 160, 56, 14);
-    w.setValue(bar, "0");
 
     rt::HttpDownload get;
     long long start = 0;
-    int shownPercent = 0;
     int frame = 1;
     bool startFailed = false, cancelled = false;
     auto showProgress = [&] {
@@ -57,14 +56,7 @@ DownloadResult DownloadFileWithProgress(const std::string& url, const std::strin
                                                    (static_cast<double>(UpdateFileSize) - static_cast<double>(total)) /
                                                    perSecond * 100.0)
                                              : 0;
-        if (shownPercent < 100 && UpdateFileSize > 0) {
-            const int percent = static_cast<int>(std::min<long long>(100, total * 100 / UpdateFileSize));
-            if (percent != shownPercent) {
-                shownPercent = percent;
-                w.setValue(bar, std::to_string(percent));
-                w.setText(percentText, rt::rightAligned(percent, 3) + "% Completed");
-            }
-        }
+        if (UpdateFileSize > 0) progress.step(total, UpdateFileSize);
         w.setText(elapsedText, "Time Elapsed: " + hms(elapsed));
         w.setText(remainingText, "Time Remaining: " + hms(std::max(0LL, left)));
         w.setText(bytesText, std::to_string(total) + " of " + std::to_string(UpdateFileSize) + " Bytes Received");

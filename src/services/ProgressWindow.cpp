@@ -8,10 +8,10 @@ ProgressWindow::ProgressWindow(std::string title, const std::string& workCaption
                                const std::vector<Counter>& counters)
     : w_("Progress...", rt::WindowKind::Dialog, -1, -1, kWidth, kShortHeight), title_(std::move(title)) {
     progress_ = w_.add(rt::ControlKind::Progress, "?Progress", "", 8, 8, kWidth - 16, 10);
-    w_.setValue(progress_, "0");
     const int work = w_.group("?AddingGroup", workCaption, 6, 22, kWidth - 12, 30);
     percent_ = w_.text("?Percent", "", 14, 36, 80, 10);
     w_.edit(percent_).parent = work;
+    bar_.emplace(w_, progress_, percent_);
     details_ = w_.button("?Details", "&Details >>", kWidth - 72, 33, 60, 14);
     w_.edit(details_).parent = work;
     w_.hide(details_);
@@ -35,13 +35,10 @@ ProgressWindow::ProgressWindow(std::string title, const std::string& workCaption
     tallHeight_ = kShortHeight + 2 + groupHeight + 4;
 }
 
-std::string ProgressWindow::percentText(int percent) {
-    return rt::rightAligned(percent, 3) + "% Completed";
-}
+void ProgressWindow::setPercentSuffix(std::string suffix) { bar_.emplace(w_, progress_, percent_, std::move(suffix)); }
 
 void ProgressWindow::open() {
     w_.open();
-    w_.setText(percent_, "0" + suffix_);
     w_.setTitle(title_);
     w_.display();
 }
@@ -50,17 +47,10 @@ void ProgressWindow::setCount(std::size_t n, long long value) {
     if (n < counters_.size()) w_.setText(counters_[n], rt::str(value));
 }
 
-void ProgressWindow::showPercent(int percent) {
-    shownPercent_ = percent;
-    w_.setValue(progress_, std::to_string(percent));
-    w_.setText(percent_, rt::rightAligned(percent, 3) + suffix_);
-}
+void ProgressWindow::showPercent(int percent) { bar_->show(percent); }
 
 void ProgressWindow::step(std::size_t done, std::size_t total) {
-    const int now = static_cast<int>(std::min<std::size_t>(100, total ? done * 100 / total : 100));
-    if (now == shownPercent_) return;
-    showPercent(now);
-    w_.display();
+    if (bar_->step(static_cast<long long>(done), static_cast<long long>(total))) w_.display();
 }
 
 void ProgressWindow::showDetails() { w_.setGeometry(w_.x(), w_.y(), w_.width(), tallHeight_); }
@@ -78,9 +68,7 @@ int ProgressWindow::addCancel() {
 }
 
 void ProgressWindow::completed() {
-    shownPercent_ = 100;
-    w_.setValue(progress_, "100");
-    w_.setText(percent_, "Process Completed");
+    bar_->complete("Process Completed");
     w_.display();
 }
 
@@ -91,5 +79,3 @@ void ProgressWindow::serve() {
         else if (w_.field() == details_) showDetails();
     }
 }
-
-void ProgressWindow::setPercentText(const std::string& text) { w_.setText(percent_, text); }

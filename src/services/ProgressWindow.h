@@ -30,9 +30,11 @@
 //         .afterSlice([&] { window.step(done, total); })
 //         .atEnd([&] { window.completed(); });            // "Process Completed"
 //     const bool finished = work.run([&] { ...one step...; return more; });
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "services/ProgressBar.h"
 #include "services/TaskWindow.h"
 
 class ProgressWindow {
@@ -67,11 +69,10 @@ public:
     // For a run that serves the window's events itself.
     TaskWindow& window() { return w_; }
 
-    // The ending of the percentage text ("% Completed" unless set).
-    void setPercentSuffix(std::string suffix) { suffix_ = std::move(suffix); }
+    // The ending of the percentage text ("% Completed" unless set), set before the run.
+    void setPercentSuffix(std::string suffix);
     // A text in place of the percentage ("Process Completed").
-    void setPercentText(const std::string& text);
-    static std::string percentText(int percent);
+    void setPercentText(const std::string& text) { bar_->showText(text); }
 
 private:
     static constexpr int kWidth = 240;  // wide enough for its title
@@ -80,7 +81,6 @@ private:
     std::string title_;
     int tallHeight_ = kShortHeight;
     int progress_ = 0, percent_ = 0, details_ = 0, done_ = 0;
-    int shownPercent_ = 0;
-    std::string suffix_ = "% Completed";
+    std::optional<ProgressBar> bar_;
     std::vector<int> counters_;
 };

@@ -32,6 +32,7 @@
 #include "runtime/thread/thread.h"
 #include "runtime/view/view.h"
 #include "runtime/window/window.h"
+#include "services/ProgressBar.h"
 #include "services/ReadEveryRecord.h"
 #include "services/ShowWarning.h"
 #include "services/SlicedWork.h"
@@ -220,9 +221,6 @@ void finishCutOff(const ConversionFiles& f) {
     finishSwap(f, done, true);
     rt::clearError();
 }
-
-// Progress in the conversion's window.
-std::string percentText(int percent) { return rt::rightAligned(percent, 3) + "% Completed"; }
 
 // An old listing without a disc keeps its number in the disc id field; 0 when it holds none.
 std::uint32_t disclessTrack(const std::string& discId) {
@@ -639,20 +637,13 @@ bool Conversion::convertAll() {
     TaskWindow w("Progress...", rt::WindowKind::Dialog, -1, -1, 200, 64);
     const int bar = w.add(rt::ControlKind::Progress, "?Progress", "", 8, 8, 184, 10);
     w.text("?Line", "", 8, 22, 184, 10);
-    const int percent = w.text("?Percent", "0% Completed", 8, 32, 184, 10);
+    const int percent = w.text("?Percent", "", 8, 32, 184, 10);
+    ProgressBar progress(w, bar, percent);
     const int cancel = w.button("?Cancel", "Cancel", 75, 46, 50, 14);
     w.open();
     w.setTitle("Converting SongBook");
     bool finished = false;
-    int shown = 0;
-    auto show = [&] {
-        const long long done = read_ < 0 ? total_ : read_;
-        const int now = total_ > 0 ? static_cast<int>(std::min<long long>(100, done * 100 / total_)) : 100;
-        if (now == shown) return;
-        shown = now;
-        w.setValue(bar, std::to_string(now));
-        w.setText(percent, percentText(now));
-    };
+    auto show = [&] { progress.step(read_ < 0 ? total_ : read_, total_); };
     // The close box cancels as "Cancel" does.
     SlicedWork work(w, {.atLeast = kListingsPerTick, .budget = kTickBudget});
     work.cancelWith(cancel).afterSlice(show).atEnd([&] {
@@ -660,7 +651,7 @@ bool Conversion::convertAll() {
         finished = failure_.empty();
         if (!finished) return;
         // The keys are built as the new pair is written out: the window says so until they are.
-        w.setText(percent, "Building Index, Please wait...");
+        progress.showText("Building Index, Please wait...");
         w.display();
         finished = writeOut(SBK) && writeOut(SBD);
     });

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "runtime/text/text.h"
 #include "runtime/window/window.h"
 #include "runtime/zip/zip.h"
+#include "services/ProgressBar.h"
 #include "services/SlicedWork.h"
 #include "services/SplitFilePath.h"
 #include "services/TaskWindow.h"
@@ -120,9 +122,8 @@ constexpr unsigned long long kRestoreShowsProgressFrom = 16ull << 20;
 class RestoreProgress {
 public:
     RestoreProgress(std::string archive, std::string folder) : archive_(std::move(archive)), folder_(std::move(folder)) {
-        progress_ = w_.add(rt::ControlKind::Progress, "?Progress", "", 8, 8, 184, 10);
-        w_.setValue(progress_, "0");
-        percent_ = w_.text("?Percent", percentText(0), 8, 24, 100, 10);
+        const int bar = w_.add(rt::ControlKind::Progress, "?Progress", "", 8, 8, 184, 10);
+        progress_.emplace(w_, bar, w_.text("?Percent", "", 8, 24, 100, 10));
         cancel_ = w_.button("?Cancel", "Cancel", 142, 40, 50, 14);
     }
     ~RestoreProgress() {
@@ -142,10 +143,9 @@ public:
                 break;
             }
             if (!worker_.joinable()) start();
-            const unsigned long long total = total_.load(), done = done_.load();
-            const int percent = total ? static_cast<int>(done * 100 / total) : 0;
-            w_.setValue(progress_, std::to_string(percent));
-            w_.setText(percent_, percentText(percent));
+            // Nothing counted yet is 0, not all done.
+            if (const unsigned long long total = total_.load())
+                progress_->step(static_cast<long long>(done_.load()), static_cast<long long>(total));
             if (finished_.load()) break;
         }
         w_.setTimer(0);
@@ -162,7 +162,6 @@ public:
     }
 
 private:
-    static std::string percentText(int percent) { return rt::rightAligned(percent, 3) + "% Completed"; }
     void start() {
         worker_started_ = true;
         worker_ = std::thread([this] {
@@ -179,7 +178,8 @@ private:
 
     std::string archive_, folder_;
     TaskWindow w_{"Restoring SongBook", rt::WindowKind::Dialog, -1, -1, 200, 60};
-    int progress_ = 0, percent_ = 0, cancel_ = 0;
+    std::optional<ProgressBar> progress_;
+    int cancel_ = 0;
     std::thread worker_;
     bool worker_started_ = false;
     std::atomic<bool> cancelled_{false}, finished_{false};

@@ -332,7 +332,7 @@ TEST_F(BackupTest, ALargeRestoreShowsItsProgressAndCancelWritesNothing) {
     start();
     restore(archive);
     ASSERT_EQ(d_.active()->title, "Restoring SongBook") << d_.windows();
-    EXPECT_EQ(d_.text("?Percent"), "  0% Completed");
+    EXPECT_EQ(d_.text("?Percent"), "0% Completed");
     ASSERT_TRUE(d_.press("Cancel"));
     EXPECT_TRUE(explorerShowing()) << d_.windows();
     EXPECT_EQ(status(), "Restore Cancelled, Nothing Has Been Changed");
