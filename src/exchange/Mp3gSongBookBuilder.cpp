@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "data/listing_tracks.h"
 #include "data/sbdiscs.h"
 #include "data/songbook.h"
 #include "runtime/date/date.h"
@@ -96,13 +97,7 @@ void Mp3gScan::run(const std::string& source) {
     lastDisc_.clear();
 
     // Discless tracks are numbered after the highest one the SongBook has.
-    discless_ = 0;
-    SBK.clearBuffer();
-    SBK.UNQDISKID = "*";
-    SBK.DISKTRACKNO = std::numeric_limits<std::uint32_t>::max();
-    SBK.setAt(SongBook::KUNQDISKID);
-    SBK.previous();
-    if (rt::errorCode() == rt::NoError && SBK.UNQDISKID == "*") discless_ = SBK.DISKTRACKNO;
+    discless_ = HighestTrackOf(SBK, "*");
 
     // The batches are committed as they go; the keys that allow duplicates are built once at
     // the end of the run, not record by record from the first commit on.

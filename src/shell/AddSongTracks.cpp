@@ -10,6 +10,7 @@
 #include "data/dmake.h"
 #include "data/genre.h"
 #include "data/karaoke.h"
+#include "data/listing_tracks.h"
 #include "data/makeid.h"
 #include "data/sartist.h"
 #include "data/sbdiscs.h"
@@ -225,15 +226,9 @@ void AddTracks::artistAccepted() {
 
 // The next free track of a disc: the highest it has plus one.
 void AddTracks::propose(const std::string& discId) {
-    SBK.clearBuffer();
-    SBK.UNQDISKID = discId;
-    SBK.DISKTRACKNO = std::numeric_limits<std::uint32_t>::max();
-    SBK.setAt(SongBook::KUNQDISKID);
-    SBK.previous();
-    trackNo_ = 1;
-    if (rt::errorCode() == rt::NoError && rt::equalNoCase(SBK.UNQDISKID.str(), discId) &&
-        SBK.DISKTRACKNO < std::numeric_limits<std::uint32_t>::max())
-        trackNo_ = SBK.DISKTRACKNO + 1;
+    const std::uint32_t highest = HighestTrackOf(SBK, discId);
+    // A disc numbered to the very end is offered 1 again.
+    trackNo_ = highest < std::numeric_limits<std::uint32_t>::max() ? highest + 1 : 1;
     rt::clearError();
     SBK.clearBuffer();
     showTrack();

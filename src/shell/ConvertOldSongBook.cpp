@@ -20,6 +20,7 @@
 
 #include "data/discs.h"
 #include "data/globals.h"
+#include "data/listing_tracks.h"
 #include "data/oldsongbook.h"
 #include "data/sbdiscs.h"
 #include "data/songbook.h"
@@ -530,28 +531,17 @@ std::uint32_t Conversion::highestOldTrack(const std::string& disc) {
         }
         return disclessHighest_;
     }
-    SBK1.clearBuffer();
-    SBK1.UNQDISKID = disc;
-    SBK1.DISKTRACKNO = std::numeric_limits<std::uint16_t>::max();
-    SBK1.setAt(SongBook11::KUNQDISKID);
-    SBK1.previous();
-    const bool found = rt::errorCode() == rt::NoError && rt::equalNoCase(rt::clip(SBK1.UNQDISKID.str()), disc);
-    if (rt::errorCode() != rt::NoError && rt::errorCode() != rt::NoRecord)
+    const std::uint32_t highest = HighestTrackOf(SBK1, disc);
+    if (rt::errorCode() != rt::NoError)
         fail("The file " + SplitFilePath(f_.oldListing, 0, true) + " is damaged.", rt::error());
-    return found ? SBK1.DISKTRACKNO : 0;
+    return highest;
 }
 
 // The highest track of a disc in the new pair so far.
 std::uint32_t Conversion::highestNewTrack(const std::string& disc) {
-    SBK.clearBuffer();
-    SBK.UNQDISKID = disc;
-    SBK.DISKTRACKNO = kLastTrack;
-    SBK.setAt(SongBook::KUNQDISKID);
-    SBK.previous();
-    const bool found = rt::errorCode() == rt::NoError && rt::equalNoCase(rt::clip(SBK.UNQDISKID.str()), disc);
-    if (rt::errorCode() != rt::NoError && rt::errorCode() != rt::NoRecord)
-        fail("The new SongBook file " + SBK.name() + " cannot be read.", rt::error());
-    return found ? SBK.DISKTRACKNO : 0;
+    const std::uint32_t highest = HighestTrackOf(SBK, disc);
+    if (rt::errorCode() != rt::NoError) fail("The new SongBook file " + SBK.name() + " cannot be read.", rt::error());
+    return highest;
 }
 
 // The next listing of collided_: it gets the next free track after the highest one its disc

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "data/listing_tracks.h"
+#include "data/oldsongbook.h"
 #include "frontend/headless/driver.h"
 #include "runtime/error/error.h"
 #include "support/data_fixture.h"
@@ -49,6 +51,75 @@ TEST_F(DataFilesTest, ListingIdentityIsDiscAndTrack) {
         SBK.close();
     });
     EXPECT_EQ(codes, (std::vector<int>{0, rt::DuplicateKey, 0}));
+}
+
+// The one reading of a disc's highest track, over the current and the old listing layout.
+TEST_F(DataFilesTest, HighestTrackOfADiscMatchesItsIdAsTheKeyDoes) {
+    const struct {
+        const char* disc;
+        std::uint32_t highest;
+    } cases[] = {
+        {"CV0101", 12}, {"cv0101", 12}, {"CV0101   ", 12},  // letter case and trailing blanks aside
+        {"CV010", 0},                                     // a shorter id sorting just before
+        {"CV01010", 0},                                   // a longer one sorting just after
+        {"CV01011", 40},                                  // a longer one of its own
+        {"AA", 0},                                        // before every listing
+        {"ZZ", 0},                                        // after every listing
+        {"*", 7},                                         // the discless listings
+        {"MX2201", 4294967295u},                          // the largest track there is
+        {"ÉLAN", 3}, {"élan", 3},                         // accented letters compare as the key does
+    };
+    std::vector<std::uint32_t> current, old, emptyFile;
+    run([&] {
+        SBK.create();
+        SBK.open();
+        const std::pair<const char*, std::uint32_t> listings[] = {
+            {"CV0101", 1}, {"CV0101", 12}, {"cv0101", 5}, {"CV01011", 40}, {"CV0100", 30}, {"*", 2}, {"*", 7},
+            {"MX2201", 4294967295u}, {"MX2201", 1}, {"Élan", 3},
+        };
+        for (const auto& [disc, track] : listings) {
+            listing("Neon Orchard", "Kofi Mensah-Hart", disc, track);
+            SBK.add();
+            ASSERT_EQ(rt::errorCode(), rt::NoError) << disc << "-" << track;
+        }
+        for (const auto& c : cases) {
+            current.push_back(HighestTrackOf(SBK, c.disc));
+            EXPECT_EQ(rt::errorCode(), rt::NoError) << c.disc;
+        }
+        SBK.close();
+
+        // The old layout keeps 16-bit tracks and may repeat a disc and track.
+        OldSongBookFileName = dir.path() + "/Old.sbk";
+        SBK1.create();
+        SBK1.open();
+        const std::pair<const char*, std::uint16_t> oldListings[] = {
+            {"CV0101", 12}, {"CV0101", 12}, {"CV01011", 40}, {"*", 7}, {"MX2201", 65535}, {"Élan", 3},
+        };
+        for (const auto& [disc, track] : oldListings) {
+            SBK1.clearBuffer();
+            SBK1.TITLE = "Neon Orchard";
+            SBK1.UNQDISKID = disc;
+            SBK1.DISKTRACKNO = track;
+            SBK1.add();
+            ASSERT_EQ(rt::errorCode(), rt::NoError) << disc << "-" << track;
+        }
+        for (const auto& c : cases) old.push_back(HighestTrackOf(SBK1, c.disc));
+        SBK1.close();
+
+        SBK.create();
+        SBK.open();
+        for (const auto& c : cases) emptyFile.push_back(HighestTrackOf(SBK, c.disc));
+        EXPECT_EQ(rt::errorCode(), rt::NoError);
+        SBK.close();
+    });
+    ASSERT_EQ(current.size(), std::size(cases));
+    ASSERT_EQ(old.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string disc = cases[i].disc;
+        EXPECT_EQ(current[i], cases[i].highest) << disc;
+        EXPECT_EQ(old[i], cases[i].highest == 4294967295u ? 65535u : cases[i].highest) << disc;
+        EXPECT_EQ(emptyFile[i], 0u) << disc;
+    }
 }
 
 TEST_F(DataFilesTest, CustomDiscIdIsUniqueButDiscIdsMayRepeat) {
