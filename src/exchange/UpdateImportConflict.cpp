@@ -75,6 +75,180 @@ bool dropRow() {
     return false;
 }
 
+// The form: the row's disc, track and custom id, what clashes, and the four commands.
+class ConflictForm {
+public:
+    ConflictForm() : original_(BAD.record()), row_(original_) { build(); }
+    void run();
+
+private:
+    void build();
+    bool test(bool beep);
+    bool takeFields();
+    bool changed() const;
+    bool moveToImport();
+    bool keep();
+    bool leave();
+    void importRow();
+    void skipRow();
+
+    TaskWindow w_{kTitle, rt::WindowKind::Dialog, -1, -1, 250, 170, {&SBK, &SBD}, "UpdateImportConflict"};
+    const ImportRecord original_;
+    ImportRecord row_;
+    int discEntry_ = 0, trackEntry_ = 0, customEntry_ = 0, problem_ = 0, advice_ = 0;
+    int import_ = 0, ok_ = 0, skip_ = 0, cancel_ = 0;
+};
+
+void ConflictForm::build() {
+    w_.text("?Listing", rt::clip(original_.TITLE.str() + "  -  " + original_.ARTIST.str()), 8, 6, 234, 10);
+    w_.group("?DiscTrackGroup", "Mfg. Disc ID - Track", 6, 20, 238, 46);
+    w_.prompt("?BAD:UNQDISKID:Prompt", "Mfg. Disc ID:", 14, 33, 60, 10);
+    discEntry_ = w_.entry("?BAD:UNQDISKID", "@s15", 78, 32, 80, 12);
+    w_.prompt("?BAD:DISKTRACKNO:Prompt", "Track:", 14, 49, 60, 10);
+    trackEntry_ = w_.entry("?BAD:DISKTRACKNO", "@n10", 78, 48, 50, 12);
+    w_.group("?CustomGroup", "Custom Disc ID", 6, 70, 238, 30);
+    w_.prompt("?BAD:ALTDISKID:Prompt", "Custom Disc ID:", 14, 83, 60, 10);
+    customEntry_ = w_.entry("?BAD:ALTDISKID", "@s15", 78, 82, 80, 12);
+    problem_ = w_.text("?Problem", "", 8, 106, 234, 10);
+    advice_ = w_.text("?Advice", "", 8, 118, 234, 10);
+    w_.text("?Changed", "Record will be Changed", 8, 132, 234, 10);
+    import_ = w_.button("?Import", "Import", 8, 150, 50, 14);
+    ok_ = w_.button("?OK", "OK", 64, 150, 50, 14);
+    skip_ = w_.button("?DoNotImport", "Do Not Import", 120, 150, 66, 14);
+    cancel_ = w_.button("?Cancel", "Cancel", 192, 150, 50, 14);
+    w_.edit(import_).isDefault = true;
+
+    w_.setValue(discEntry_, row_.UNQDISKID.str());
+    w_.setValue(trackEntry_, std::to_string(row_.DISKTRACKNO));
+    w_.setValue(customEntry_, row_.ALTDISKID.str());
+}
+
+// Shows what clashes and enables the fields that can mend it; true when the row is free.
+bool ConflictForm::test(bool beep) {
+    const ImportClash clash = TestImportRow(row_);
+    rt::clearError();
+    w_.disable(discEntry_);
+    w_.disable(trackEntry_);
+    w_.disable(customEntry_);
+    switch (clash) {
+    case ImportClash::None:
+        w_.setText(problem_, "");
+        w_.setText(advice_, "");
+        return true;
+    case ImportClash::Track:
+        w_.setText(problem_, "This Track Already Exists in the Open SongBook");
+        w_.setText(advice_, "Recommend: Do Not Import Listing or Assign New Mfr. Disc ID.");
+        w_.enable(discEntry_);
+        w_.enable(trackEntry_);
+        w_.select(discEntry_);
+        break;
+    case ImportClash::CustomId:
+        w_.setText(problem_, "Custom Disc ID Already Exists");
+        w_.setText(advice_, "Recommend: Renumber Disc");
+        w_.enable(customEntry_);
+        w_.select(customEntry_);
+        break;
+    case ImportClash::ReadError:
+        ShowWarning(Warning::RecordRetrieval, "SongBook");
+        return false;
+    }
+    if (beep) rt::beep(rt::BeepKind::Plain);
+    return false;
+}
+
+// The typed values into the working copy; false (with a beep) when the track is no number.
+bool ConflictForm::takeFields() {
+    std::uint32_t track = 0;
+    if (!readTrack(w_.value(trackEntry_), track)) {
+        rt::beep(rt::BeepKind::Plain);
+        w_.select(trackEntry_);
+        return false;
+    }
+    row_.UNQDISKID = w_.value(discEntry_);
+    row_.DISKTRACKNO = track;
+    row_.ALTDISKID = w_.value(customEntry_);
+    if (row_.UNQDISKID.blank() && row_.ALTDISKID.blank()) {
+        rt::beep(rt::BeepKind::Plain);
+        w_.select(discEntry_);
+        return false;
+    }
+    return true;
+}
+
+bool ConflictForm::changed() const {
+    return row_.UNQDISKID != original_.UNQDISKID || row_.DISKTRACKNO != original_.DISKTRACKNO ||
+           row_.ALTDISKID != original_.ALTDISKID;
+}
+
+// A free row goes over to ImportQue.
+bool ConflictForm::moveToImport() {
+    if (!moveToImportQue(row_)) return false;
+    w_.response = 1;
+    return true;
+}
+
+// "OK": a free row is imported, a clashing one keeps the typed values.
+bool ConflictForm::keep() {
+    if (!takeFields()) return false;
+    if (test(true)) return moveToImport();
+    if (changed()) {
+        BAD.record() = row_;
+        BAD.put();
+        if (rt::errorCode() != rt::NoError) {
+            SaveFileError();
+            ShowWarning(Warning::UpdateOperation);
+            return false;
+        }
+        w_.response = 1;
+    }
+    return true;
+}
+
+// "Cancel" or the close box: typed changes are saved (as "OK"), dropped, or the form stays.
+// True when the form may close.
+bool ConflictForm::leave() {
+    std::uint32_t track = 0;
+    const bool differs = !readTrack(w_.value(trackEntry_), track) || track != original_.DISKTRACKNO ||
+                         rt::clip(w_.value(discEntry_)) != original_.UNQDISKID.str() ||
+                         rt::clip(w_.value(customEntry_)) != original_.ALTDISKID.str();
+    if (!differs) return true;
+    const int answer = ShowWarning(Warning::UpdateCancelled);
+    if (answer == rt::BtnYes) return keep();
+    return answer == rt::BtnNo;
+}
+
+// "Import": only a row that no longer clashes.
+void ConflictForm::importRow() {
+    if (!takeFields()) return;
+    if (test(true) && moveToImport()) w_.close();
+}
+
+// "Do Not Import": the row leaves ConflictQue.
+void ConflictForm::skipRow() {
+    if (!dropRow()) return;
+    w_.response = 1;
+    w_.close();
+}
+
+void ConflictForm::run() {
+    w_.onFirstDisplay([this] { test(false); });
+    w_.open();
+    while (w_.accept()) {
+        if (w_.code() == rt::EvCloseWindow) {
+            if (!leave()) w_.refuse();
+            continue;
+        }
+        if (w_.code() != rt::EvAccepted) continue;
+        if (w_.field() == import_) importRow();
+        else if (w_.field() == ok_) {
+            if (keep()) w_.close();
+        } else if (w_.field() == skip_) skipRow();
+        else if (w_.field() == cancel_) {
+            if (leave()) w_.close();
+        }
+    }
+}
+
 }  // namespace
 
 void UpdateImportConflict() {
@@ -86,142 +260,5 @@ void UpdateImportConflict() {
         if (ShowWarning(Warning::ConfirmDelete) == rt::BtnOk && dropRow()) CallResponse = 1;
         return;
     }
-    TaskWindow w(kTitle, rt::WindowKind::Dialog, -1, -1, 250, 170, {&SBK, &SBD}, "UpdateImportConflict");
-    const ImportRecord original = BAD.record();
-    ImportRecord row = original;
-
-    w.text("?Listing", rt::clip(original.TITLE.str() + "  -  " + original.ARTIST.str()), 8, 6, 234, 10);
-    w.group("?DiscTrackGroup", "Mfg. Disc ID - Track", 6, 20, 238, 46);
-    w.prompt("?BAD:UNQDISKID:Prompt", "Mfg. Disc ID:", 14, 33, 60, 10);
-    const int discEntry = w.entry("?BAD:UNQDISKID", "@s15", 78, 32, 80, 12);
-    w.prompt("?BAD:DISKTRACKNO:Prompt", "Track:", 14, 49, 60, 10);
-    const int trackEntry = w.entry("?BAD:DISKTRACKNO", "@n10", 78, 48, 50, 12);
-    w.group("?CustomGroup", "Custom Disc ID", 6, 70, 238, 30);
-    w.prompt("?BAD:ALTDISKID:Prompt", "Custom Disc ID:", 14, 83, 60, 10);
-    const int customEntry = w.entry("?BAD:ALTDISKID", "@s15", 78, 82, 80, 12);
-    const int problem = w.text("?Problem", "", 8, 106, 234, 10);
-    const int advice = w.text("?Advice", "", 8, 118, 234, 10);
-    w.text("?Changed", "Record will be Changed", 8, 132, 234, 10);
-    const int importButton = w.button("?Import", "Import", 8, 150, 50, 14);
-    const int ok = w.button("?OK", "OK", 64, 150, 50, 14);
-    const int skip = w.button("?DoNotImport", "Do Not Import", 120, 150, 66, 14);
-    const int cancel = w.button("?Cancel", "Cancel", 192, 150, 50, 14);
-    w.edit(importButton).isDefault = true;
-
-    w.setValue(discEntry, row.UNQDISKID.str());
-    w.setValue(trackEntry, std::to_string(row.DISKTRACKNO));
-    w.setValue(customEntry, row.ALTDISKID.str());
-
-    // Shows what clashes and enables the fields that can mend it; true when the row is free.
-    auto test = [&](bool beep) {
-        const ImportClash clash = TestImportRow(row);
-        rt::clearError();
-        w.disable(discEntry);
-        w.disable(trackEntry);
-        w.disable(customEntry);
-        switch (clash) {
-        case ImportClash::None:
-            w.setText(problem, "");
-            w.setText(advice, "");
-            return true;
-        case ImportClash::Track:
-            w.setText(problem, "This Track Already Exists in the Open SongBook");
-            w.setText(advice, "Recommend: Do Not Import Listing or Assign New Mfr. Disc ID.");
-            w.enable(discEntry);
-            w.enable(trackEntry);
-            w.select(discEntry);
-            break;
-        case ImportClash::CustomId:
-            w.setText(problem, "Custom Disc ID Already Exists");
-            w.setText(advice, "Recommend: Renumber Disc");
-            w.enable(customEntry);
-            w.select(customEntry);
-            break;
-        case ImportClash::ReadError:
-            ShowWarning(Warning::RecordRetrieval, "SongBook");
-            return false;
-        }
-        if (beep) rt::beep(rt::BeepKind::Plain);
-        return false;
-    };
-
-    // The typed values into the working copy; false (with a beep) when the track is no number.
-    auto takeFields = [&] {
-        std::uint32_t track = 0;
-        if (!readTrack(w.value(trackEntry), track)) {
-            rt::beep(rt::BeepKind::Plain);
-            w.select(trackEntry);
-            return false;
-        }
-        row.UNQDISKID = w.value(discEntry);
-        row.DISKTRACKNO = track;
-        row.ALTDISKID = w.value(customEntry);
-        if (row.UNQDISKID.blank() && row.ALTDISKID.blank()) {
-            rt::beep(rt::BeepKind::Plain);
-            w.select(discEntry);
-            return false;
-        }
-        return true;
-    };
-    auto changed = [&] {
-        return row.UNQDISKID != original.UNQDISKID || row.DISKTRACKNO != original.DISKTRACKNO ||
-               row.ALTDISKID != original.ALTDISKID;
-    };
-    // A free row goes over to ImportQue.
-    auto moveToImport = [&] {
-        if (!moveToImportQue(row)) return false;
-        w.response = 1;
-        return true;
-    };
-    // "OK": a free row is imported, a clashing one keeps the typed values.
-    auto keep = [&] {
-        if (!takeFields()) return false;
-        if (test(true)) return moveToImport();
-        if (changed()) {
-            BAD.record() = row;
-            BAD.put();
-            if (rt::errorCode() != rt::NoError) {
-                SaveFileError();
-                ShowWarning(Warning::UpdateOperation);
-                return false;
-            }
-            w.response = 1;
-        }
-        return true;
-    };
-
-    // "Cancel" or the close box: typed changes are saved (as "OK"), dropped, or the form stays.
-    // True when the form may close.
-    auto leave = [&] {
-        std::uint32_t track = 0;
-        const bool differs = !readTrack(w.value(trackEntry), track) || track != original.DISKTRACKNO ||
-                             rt::clip(w.value(discEntry)) != original.UNQDISKID.str() ||
-                             rt::clip(w.value(customEntry)) != original.ALTDISKID.str();
-        if (!differs) return true;
-        const int answer = ShowWarning(Warning::UpdateCancelled);
-        if (answer == rt::BtnYes) return keep();
-        return answer == rt::BtnNo;
-    };
-
-    w.onFirstDisplay([&] { test(false); });
-    w.open();
-    while (w.accept()) {
-        if (w.code() == rt::EvCloseWindow) {
-            if (!leave()) w.refuse();
-            continue;
-        }
-        if (w.code() != rt::EvAccepted) continue;
-        if (w.field() == importButton) {
-            if (!takeFields()) continue;
-            if (test(true) && moveToImport()) w.close();
-        } else if (w.field() == ok) {
-            if (keep()) w.close();
-        } else if (w.field() == skip) {
-            if (!dropRow()) continue;
-            w.response = 1;
-            w.close();
-        } else if (w.field() == cancel) {
-            if (leave()) w.close();
-        }
-    }
+    ConflictForm().run();
 }

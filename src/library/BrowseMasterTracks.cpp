@@ -102,76 +102,74 @@ std::string positionOf(rt::View& view, const Order& o, const std::string& record
     return found;
 }
 
-}  // namespace
+// The window: three tabs, each a list of the master tracks in one order. One method per command.
+class TracksWindow {
+public:
+    TracksWindow();
+    void run();
 
-void BrowseMasterTracks() {
-    TaskWindow w("Cantorelle V2 SongBook Maker - View/Change Main Tunelode", rt::WindowKind::Dialog, -1, -1, 400,
-                 262, {&BRA, &KAR});
-    w.setResizable(true);
-    w.setMinSize(300, 160);
+private:
+    void build();
+    void declareLists();
+    void layout();
+    void mark(std::size_t tab, bool on);
+    void switchTo(std::size_t next);
+    void listKey();
+    void command(int id);
 
-    const int sheetId = w.add(rt::ControlKind::Sheet, "?Sheet", "", 6, 4, 388, 16);
-    std::array<int, 3> tabs{};
-    const char* tabTexts[] = {"&Song Title", "&Artist", "&Disc-Track"};
-    for (int i = 0; i < 3; ++i) {
-        tabs[static_cast<std::size_t>(i)] =
-            w.add(rt::ControlKind::Tab, "?Tab" + std::to_string(i + 1), tabTexts[i], 0, 0, 0, 0, sheetId);
-    }
-    w.setSelected(sheetId, 1);
-
-    const int list = w.list("?List", 6, 22, 388, 210, columnsOf(kOrders[0], true));
-    const int edit = w.button("?Edit", "&Edit", 230, 240, 50, 14);
-    const int close = w.button("?Close", "&Close", 286, 240, 50, 14);
-    const int help = w.button("?Help", "&Help", 342, 240, 50, 14);
-    const int insert = w.button("?Insert", "&Insert", 6, 240, 40, 14);
-    const int del = w.button("?Delete", "&Delete", 50, 240, 40, 14);
-    const int select = w.button("?Select", "&Select", 174, 240, 50, 14);
-    w.edit(edit).isDefault = true;
-    w.hide(insert);
-    w.hide(del);
-
-    // The controls follow the window's size.
-    auto layout = [&] {
-        const int width = std::max(w.width(), 300), height = std::max(w.height(), 160);
-        w.setPosition(sheetId, 6, 4, width - 12, 16);
-        w.setPosition(list, 6, 22, width - 12, height - 52);
-        const int by = height - 22;
-        w.setPosition(help, width - 58, by, 50, 14);
-        w.setPosition(close, width - 114, by, 50, 14);
-        w.setPosition(edit, width - 170, by, 50, 14);
-        w.setPosition(select, width - 226, by, 50, 14);
-        w.setPosition(insert, 6, by, 40, 14);
-        w.setPosition(del, 50, by, 40, 14);
-    };
+    TaskWindow w_{"Cantorelle V2 SongBook Maker - View/Change Main Tunelode", rt::WindowKind::Dialog, -1, -1, 400,
+                  262, {&BRA, &KAR}};
+    int sheet_ = 0, list_ = 0, edit_ = 0, close_ = 0, help_ = 0, insert_ = 0, del_ = 0, select_ = 0;
+    std::array<int, 3> tabs_{};
 
     // The tabs' own look, kept to give back when another tab is marked.
     struct Look {
         std::uint32_t fg, bg;
         rt::Font font;
     };
-    std::array<Look, 3> own{};
-    for (std::size_t i = 0; i < 3; ++i) own[i] = {w.ctl(tabs[i]).fg, w.ctl(tabs[i]).bg, w.ctl(tabs[i]).font};
-    auto mark = [&](std::size_t i) {
-        rt::Font f = own[i].font;
-        f.weight = 700;
-        w.setColors(tabs[i], kActiveTabText, kActiveTabBack);
-        w.setControlFont(tabs[i], f);
-    };
-    auto unmark = [&](std::size_t i) {
-        rt::Font f = own[i].font;
-        f.weight = 400;
-        w.setColors(tabs[i], own[i].fg, own[i].bg);
-        w.setControlFont(tabs[i], f);
-    };
+    std::array<Look, 3> own_{};
 
-    std::array<std::unique_ptr<rt::View>, 3> views;
-    std::array<std::unique_ptr<BrowseList>, 3> lists;
+    std::array<std::unique_ptr<rt::View>, 3> views_;
+    std::array<std::unique_ptr<BrowseList>, 3> lists_;
+    std::size_t current_ = 0;
+};
+
+TracksWindow::TracksWindow() {
+    build();
+    declareLists();
+}
+
+void TracksWindow::build() {
+    w_.setResizable(true);
+    w_.setMinSize(300, 160);
+
+    sheet_ = w_.add(rt::ControlKind::Sheet, "?Sheet", "", 6, 4, 388, 16);
+    const char* tabTexts[] = {"&Song Title", "&Artist", "&Disc-Track"};
+    for (std::size_t i = 0; i < 3; ++i)
+        tabs_[i] = w_.add(rt::ControlKind::Tab, "?Tab" + std::to_string(i + 1), tabTexts[i], 0, 0, 0, 0, sheet_);
+    w_.setSelected(sheet_, 1);
+
+    list_ = w_.list("?List", 6, 22, 388, 210, columnsOf(kOrders[0], true));
+    edit_ = w_.button("?Edit", "&Edit", 230, 240, 50, 14);
+    close_ = w_.button("?Close", "&Close", 286, 240, 50, 14);
+    help_ = w_.button("?Help", "&Help", 342, 240, 50, 14);
+    insert_ = w_.button("?Insert", "&Insert", 6, 240, 40, 14);
+    del_ = w_.button("?Delete", "&Delete", 50, 240, 40, 14);
+    select_ = w_.button("?Select", "&Select", 174, 240, 50, 14);
+    w_.edit(edit_).isDefault = true;
+    w_.hide(insert_);
+    w_.hide(del_);
+    for (std::size_t i = 0; i < 3; ++i)
+        own_[i] = {w_.ctl(tabs_[i]).fg, w_.ctl(tabs_[i]).bg, w_.ctl(tabs_[i]).font};
+}
+
+void TracksWindow::declareLists() {
     for (std::size_t i = 0; i < 3; ++i) {
         const Order& o = kOrders[i];
-        views[i] = std::make_unique<rt::View>(KAR, *o.key);
-        views[i]->join(BRA, DMake::KMAKEID, 1, [] { BRA.MAKEID = KAR.MAKEID; });
-        lists[i] = std::make_unique<BrowseList>(w, list, *views[i], KAR, *o.key);
-        lists[i]
+        views_[i] = std::make_unique<rt::View>(KAR, *o.key);
+        views_[i]->join(BRA, DMake::KMAKEID, 1, [] { BRA.MAKEID = KAR.MAKEID; });
+        lists_[i] = std::make_unique<BrowseList>(w_, list_, *views_[i], KAR, *o.key);
+        lists_[i]
             ->rows([&o] {
                 rt::Row r;
                 for (Col c : o.columns) r.cells.push_back(rt::Cell{cellOf(c)});
@@ -183,72 +181,107 @@ void BrowseMasterTracks() {
             .stopTable(TwoCharacterStopTable)
             .stopField(o.stopField)
             .form(UpdateMasterTrack)
-            .buttons(insert, edit, del, select)
-            .selectMode(w.request == 4);
+            .buttons(insert_, edit_, del_, select_)
+            .selectMode(w_.request == 4);
     }
-    std::size_t current = 0;
+}
 
-    // Another tab: the same track, in the new order.
-    auto switchTo = [&](std::size_t next) {
-        if (next == current || next >= 3) return;
-        BrowseList& from = *lists[current];
-        const bool had = from.count() > 0 && from.loadHighlighted() && KAR.hasCurrent();
-        const std::string record = had ? KAR.position(*kOrders[next].key) : std::string();
-        const KaraokeRecord keep = KAR.record();
-        from.close();
-        unmark(current);
-        mark(next);
-        w.setColumns(list, columnsOf(kOrders[next], false));
-        current = next;
-        BrowseList& to = *lists[current];
-        to.open();
-        if (!had) {
-            to.restart();
-        } else if (const std::string pos = positionOf(*views[current], kOrders[current], record); !pos.empty()) {
-            to.locateAt(pos);
-        } else {
-            KAR.record() = keep;
-            to.locate();
-        }
-        to.refresh();
-        w.select(list);
-    };
+// The controls follow the window's size.
+void TracksWindow::layout() {
+    const int width = std::max(w_.width(), 300), height = std::max(w_.height(), 160);
+    w_.setPosition(sheet_, 6, 4, width - 12, 16);
+    w_.setPosition(list_, 6, 22, width - 12, height - 52);
+    const int by = height - 22;
+    w_.setPosition(help_, width - 58, by, 50, 14);
+    w_.setPosition(close_, width - 114, by, 50, 14);
+    w_.setPosition(edit_, width - 170, by, 50, 14);
+    w_.setPosition(select_, width - 226, by, 50, 14);
+    w_.setPosition(insert_, 6, by, 40, 14);
+    w_.setPosition(del_, 50, by, 40, 14);
+}
 
-    w.onFirstDisplay([&] {
-        lists[current]->refresh();
-        w.select(list);
+// The current tab in bold with colours of its own; the others as they were.
+void TracksWindow::mark(std::size_t tab, bool on) {
+    rt::Font f = own_[tab].font;
+    f.weight = on ? 700 : 400;
+    if (on) w_.setColors(tabs_[tab], kActiveTabText, kActiveTabBack);
+    else w_.setColors(tabs_[tab], own_[tab].fg, own_[tab].bg);
+    w_.setControlFont(tabs_[tab], f);
+}
+
+// Another tab: the same track, in the new order.
+void TracksWindow::switchTo(std::size_t next) {
+    if (next == current_ || next >= 3) return;
+    BrowseList& from = *lists_[current_];
+    const bool had = from.count() > 0 && from.loadHighlighted() && KAR.hasCurrent();
+    const std::string record = had ? KAR.position(*kOrders[next].key) : std::string();
+    const KaraokeRecord keep = KAR.record();
+    from.close();
+    mark(current_, false);
+    mark(next, true);
+    w_.setColumns(list_, columnsOf(kOrders[next], false));
+    current_ = next;
+    BrowseList& to = *lists_[current_];
+    to.open();
+    if (!had) {
+        to.restart();
+    } else if (const std::string pos = positionOf(*views_[current_], kOrders[current_], record); !pos.empty()) {
+        to.locateAt(pos);
+    } else {
+        KAR.record() = keep;
+        to.locate();
+    }
+    to.refresh();
+    w_.select(list_);
+}
+
+// Enter edits the highlighted track; a right click offers "Select".
+void TracksWindow::listKey() {
+    if (w_.event().key == rt::KeyEnter) lists_[current_]->press(BrowseAction::Change);
+    else if (w_.event().key == rt::KeyRightClick) w_.popup("~&Select");
+}
+
+void TracksWindow::command(int id) {
+    if (id == close_) {
+        w_.response = 2;
+        w_.close();
+    } else if (id == help_) {
+        ShowHelpTopic(kHelpTopic);
+    }
+}
+
+void TracksWindow::run() {
+    w_.onFirstDisplay([this] {
+        lists_[current_]->refresh();
+        w_.select(list_);
     });
-    w.onRedisplay(layout);
+    w_.onRedisplay([this] { layout(); });
 
-    w.open();
-    mark(0);
-    lists[current]->open();
-    while (w.accept()) {
-        BrowseList& browse = *lists[current];
-        if (browse.take()) continue;
-        const int id = w.field();
-        switch (w.code()) {
+    w_.open();
+    mark(0, true);
+    lists_[current_]->open();
+    while (w_.accept()) {
+        if (lists_[current_]->take()) continue;
+        const int id = w_.field();
+        switch (w_.code()) {
         case rt::EvNewSelection:
-            if (id == sheetId) switchTo(static_cast<std::size_t>(w.event().value - 1));
+            if (id == sheet_) switchTo(static_cast<std::size_t>(w_.event().value - 1));
             break;
         case rt::EvAlertKey:
-            if (id != list) break;
-            if (w.event().key == rt::KeyEnter) browse.press(BrowseAction::Change);
-            else if (w.event().key == rt::KeyRightClick) w.popup("~&Select");
+            if (id == list_) listKey();
             break;
         case rt::EvAccepted:
-            if (id == close) {
-                w.response = 2;
-                w.close();
-            } else if (id == help) {
-                ShowHelpTopic(kHelpTopic);
-            }
+            command(id);
             break;
         default:
             break;
         }
     }
-    const bool selected = lists[current]->selected();
-    lists[current]->close();
-    if (selected) w.response = 1;
+    const bool selected = lists_[current_]->selected();
+    lists_[current_]->close();
+    if (selected) w_.response = 1;
 }
+
+}  // namespace
+
+void BrowseMasterTracks() { TracksWindow().run(); }
