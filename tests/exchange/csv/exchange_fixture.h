@@ -156,7 +156,8 @@ protected:
         if (auto r = d_.request(); r && r->text.find("Conflicting Listing Still Exist!") != std::string::npos) {
             ASSERT_TRUE(d_.answer("Yes"));
         }
-        d_.wait(20);
+        // The adding works in slices of real time: a loaded machine needs more ticks for it.
+        for (int i = 0; i < 10000 && d_.window("Importing Listings"); ++i) d_.wait(1);
         ASSERT_FALSE(d_.window("Importing Listings")) << d_.windows();
         ASSERT_FALSE(d_.window(kImportTitle)) << d_.windows();
     }
