@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/error/system_error.h"
+
 namespace rt {
 namespace {
 struct State {
@@ -33,6 +35,12 @@ void setFileSystemError(int sysCode, std::string sysText) {
 }
 
 void clearError() { st = State{}; }
+
+std::string systemErrorText(int sysCode) {
+    std::string text = std::strerror(sysCode);
+    if (const char* name = strerrorname_np(sysCode)) text += std::string(" (") + name + ")";
+    return text;
+}
 
 std::string errorText(int code) {
     switch (code) {

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <mutex>
 #include <vector>
 
+#include "runtime/error/error.h"
+#include "runtime/error/system_error.h"
 #include "runtime/files/file_util.h"
 #include "runtime/files/folder.h"
 #include "runtime/thread/thread.h"
@@ -47,6 +50,21 @@ std::string curlText(CURLcode code) {
 
 }  // namespace
 
+std::string urlPathEscaped(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : name) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 struct HttpDownload::Impl {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
@@ -61,6 +79,7 @@ struct HttpDownload::Impl {
     bool done = true;
     bool failed = false;
     bool writeFailed = false;
+    int writeErrno = 0;
     long status = 0;
     std::uint64_t written = 0;
     std::string error;
@@ -83,16 +102,20 @@ struct HttpDownload::Impl {
             headers = nullptr;
         }
         if (fd >= 0) {
-            if (::close(fd) != 0 && !failed) fail("Error writing the file");
+            if (::close(fd) != 0 && !failed) fail(localText("Error writing", errno));
             fd = -1;
         }
     }
+
+    // A failure of the local file, naming it and the system's reason.
+    std::string localText(const char* what, int e) const { return std::string(what) + " " + path + ": " + systemErrorText(e); }
 
     // The local file, once the server sends it.
     bool create() {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) return true;
         writeFailed = true;
+        writeErrno = errno;
         return false;
     }
 
@@ -125,8 +148,9 @@ struct HttpDownload::Impl {
             d.tooLarge = true;
             return 0;  // ends the transfer before the file grows past its bound
         }
-        if (writeAll(d.fd, out, outLen) != 0) {
+        if (const int e = writeAll(d.fd, out, outLen)) {
             d.writeFailed = true;
+            d.writeErrno = e;
             return 0;  // ends the transfer with a write error
         }
         d.written += outLen;
@@ -152,7 +176,7 @@ bool HttpDownload::start(const HttpRequest& request) {
     const std::string::size_type slash = d.path.rfind('/');
     const std::string folder = slash == 0 ? std::string("/") : d.path.substr(0, slash);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        d.fail("Error creating the file");
+        d.fail(d.localText("Error creating", errno));
         return false;
     }
     d.easy = curl_easy_init();
@@ -201,12 +225,12 @@ void HttpDownload::step(int ms) {
         if (m->msg != CURLMSG_DONE) continue;
         curl_easy_getinfo(d.easy, CURLINFO_RESPONSE_CODE, &d.status);
         if (d.tooLarge) d.fail("File larger than expected");
-        else if (d.writeFailed) d.fail(d.fd < 0 ? "Error creating the file" : "Error writing the file");
+        else if (d.writeFailed) d.fail(d.localText(d.fd < 0 ? "Error creating" : "Error writing", d.writeErrno));
         else if (m->data.result != CURLE_OK) d.fail(curlText(m->data.result));
         else if (d.status == 404 || d.status == 410) d.fail("File not found on server");
         else if (d.status >= 400) d.fail("The server answered " + std::to_string(d.status));
         // An empty file is a file too.
-        else if (d.fd < 0 && !d.create()) d.fail("Error creating the file");
+        else if (d.fd < 0 && !d.create()) d.fail(d.localText("Error creating", d.writeErrno));
         d.ended = true;
         d.done = true;
         d.end();

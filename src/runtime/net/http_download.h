@@ -20,8 +20,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace rt {
+
+// A file name as one segment of a URL's path: every byte but letters, digits and "-._~"
+// written as "%" and two hexadecimal digits ("MAIN 2.UPD" -> "MAIN%202.UPD").
+std::string urlPathEscaped(std::string_view name);
 
 struct HttpRequest {
     std::string url;
@@ -52,7 +57,7 @@ public:
     std::uint64_t bytesWritten() const;
     long httpStatus() const;
     // The reason of a failure, in the words the program shows ("Cannot connect", "File not
-    // found on server", ...).
+    // found on server", ...; a failure of the local file names it and the system's reason).
     const std::string& errorText() const;
 
 private:

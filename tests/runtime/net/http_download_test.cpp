@@ -252,7 +252,9 @@ TEST_F(HttpDownloadTest, AnAddressThatCannotBeReached) {
     rt::HttpDownload get;
     EXPECT_FALSE(get.start({server_.url("/x"), home_ / "no/such/folder/file", false}));
     EXPECT_TRUE(get.failed());
-    EXPECT_EQ(get.errorText(), "Error creating the file");
+    // The file and the system's reason are named.
+    EXPECT_EQ(get.errorText(), "Error creating " + (home_ / "no/such/folder/file") +
+                                   ": No such file or directory (ENOENT)");
     EXPECT_TRUE(server_.paths().empty()) << "nothing is asked for when the file cannot be made";
 }
 
