@@ -122,11 +122,11 @@ int compareKeyText(const char* a, int na, const char* b, int nb) {
 // Connection
 
 int Connection::open(const std::string& path, bool readOnly, bool create, std::unique_ptr<Connection>& out,
-                     int* sysErr) {
+                     int* sysErr, const char* vfs) {
     std::unique_ptr<Connection> c(new Connection());
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                 SQLITE_OPEN_EXRESCODE | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &c->db_, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &c->db_, flags, vfs);
     if (rc != SQLITE_OK) {
         if (sysErr) *sysErr = c->db_ ? sqlite3_system_errno(c->db_) : 0;
         return rc;

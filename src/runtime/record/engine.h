@@ -22,10 +22,11 @@ namespace rt {
 // One SQLite connection with its prepared statements.
 class Connection {
 public:
-    // Opens (never creates unless `create`) the database at an absolute path. On failure
-    // returns the SQLite code and leaves errno-style detail in *sysErr.
+    // Opens (never creates unless `create`) the database at an absolute path, through SQLite's
+    // file system `vfs` (nullptr: the system's). On failure returns the SQLite code and leaves
+    // errno-style detail in *sysErr.
     static int open(const std::string& path, bool readOnly, bool create, std::unique_ptr<Connection>& out,
-                    int* sysErr);
+                    int* sysErr, const char* vfs = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

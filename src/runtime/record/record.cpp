@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
 #include "runtime/files/folder.h"
+#include "runtime/record/file_start.h"
 #include "runtime/record/engine.h"
 #include "runtime/record/whole_files.h"
 #include "runtime/text/text.h"
@@ -1458,6 +1461,150 @@ std::string RecordFile::position(const Key& key) const {
 bool RecordFile::hasCurrent() const {
     std::lock_guard g(impl_->mu);
     return impl_->hasCur;
+}
+
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+// A file as far as it has come: SQLite reads the start it has been given at its place, and the
+// rest of the size the header gives as zeros (a page needed from there reads as damage). Read
+// only, never locked: nothing else has it.
+namespace prefix {
+
+struct Served {
+    const unsigned char* data = nullptr;
+    sqlite3_int64 have = 0, size = 0;
+};
+thread_local const Served* opening = nullptr;
+
+struct File {
+    sqlite3_file base;
+    const Served* served;
+};
+
+int close(sqlite3_file*) { return SQLITE_OK; }
+int read(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
+    const Served& s = *reinterpret_cast<File*>(f)->served;
+    auto* out = static_cast<unsigned char*>(buf);
+    std::memset(out, 0, static_cast<std::size_t>(amount));
+    if (offset < s.have)
+        std::memcpy(out, s.data + offset, static_cast<std::size_t>(std::min<sqlite3_int64>(amount, s.have - offset)));
+    return offset + amount <= s.size ? SQLITE_OK : SQLITE_IOERR_SHORT_READ;
+}
+int write(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
+int truncate(sqlite3_file*, sqlite3_int64) { return SQLITE_READONLY; }
+int sync(sqlite3_file*, int) { return SQLITE_OK; }
+int fileSize(sqlite3_file* f, sqlite3_int64* size) {
+    *size = reinterpret_cast<File*>(f)->served->size;
+    return SQLITE_OK;
+}
+int lock(sqlite3_file*, int) { return SQLITE_OK; }
+int checkReserved(sqlite3_file*, int* out) {
+    *out = 0;
+    return SQLITE_OK;
+}
+int control(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int sectorSize(sqlite3_file*) { return 512; }
+int characteristics(sqlite3_file*) { return SQLITE_IOCAP_IMMUTABLE; }
+
+const sqlite3_io_methods methods = {1,    &close, &read,      &write, &truncate,      &sync, &fileSize,
+                                    &lock, &lock, &checkReserved, &control, &sectorSize, &characteristics,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+int open(sqlite3_vfs*, const char*, sqlite3_file* f, int flags, int* outFlags) {
+    if (!opening || !(flags & SQLITE_OPEN_MAIN_DB)) return SQLITE_CANTOPEN;
+    auto* file = reinterpret_cast<File*>(f);
+    file->base.pMethods = &methods;
+    file->served = opening;
+    if (outFlags) *outFlags = SQLITE_OPEN_READONLY;
+    return SQLITE_OK;
+}
+int remove(sqlite3_vfs*, const char*, int) { return SQLITE_OK; }  // nothing is ever written
+int access(sqlite3_vfs*, const char*, int, int* out) {
+    *out = 0;  // no journal, no write-ahead log
+    return SQLITE_OK;
+}
+int fullName(sqlite3_vfs*, const char* name, int n, char* out) {
+    sqlite3_snprintf(n, out, "%s", name);
+    return SQLITE_OK;
+}
+
+constexpr const char* kName = "cantorelle-file-start";
+
+// Registered once, beside the system's own.
+void registerOnce() {
+    static std::once_flag once;
+    static sqlite3_vfs vfs;
+    std::call_once(once, [] {
+        sqlite3_initialize();
+        vfs = *sqlite3_vfs_find(nullptr);  // time, randomness and sleep as the system's
+        vfs.iVersion = 1;
+        vfs.szOsFile = sizeof(File);
+        vfs.zName = kName;
+        vfs.pNext = nullptr;
+        vfs.xOpen = &open;
+        vfs.xDelete = &remove;
+        vfs.xAccess = &access;
+        vfs.xFullPathname = &fullName;
+        sqlite3_vfs_register(&vfs, 0);
+    });
+}
+
+}  // namespace prefix
+
+}  // namespace
+
+RecordFileStart checkRecordFileStart(RecordFile& file, std::string_view start) {
+    RecordFileStart r;
+    auto refuse = [&](std::string why) {
+        r.problem = std::move(why);
+        r.size = 0;
+        return r;
+    };
+    // The header of the file format (its first 100 bytes): the page size, and the number of
+    // pages, which counts only when the change counter it was written with is current.
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+    if (start.size() < 100 || std::memcmp(start.data(), kMagic, sizeof kMagic) != 0)
+        return refuse("it is no record file");
+    const auto* h = reinterpret_cast<const unsigned char*>(start.data());
+    std::uint32_t pageSize = static_cast<std::uint32_t>(h[16]) << 8 | h[17];
+    if (pageSize == 1) pageSize = 65536;
+    const std::uint32_t pages = bigEndian32(h + 28);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || pages == 0 ||
+        bigEndian32(h + 24) != bigEndian32(h + 92))
+        return refuse("its header does not give its size");
+    r.size = static_cast<std::uint64_t>(pageSize) * pages;
+
+    // Read as a file of the rollback journal, as the engine writes them.
+    std::string copy(start.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(start.size(), r.size))));
+    copy[18] = copy[19] = 1;
+    prefix::registerOnce();
+    const prefix::Served served{reinterpret_cast<const unsigned char*>(copy.data()),
+                                static_cast<sqlite3_int64>(copy.size()), static_cast<sqlite3_int64>(r.size)};
+    std::unique_ptr<Connection> c;
+    prefix::opening = &served;
+    const int opened = Connection::open("file-start", true, false, c, nullptr, prefix::kName);
+    prefix::opening = nullptr;
+    if (opened != SQLITE_OK) return refuse("there is not enough memory to read it");
+    // Only the declarations are read; nothing the file holds is run.
+    sqlite3_db_config(c->db(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(c->db(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    const std::string unread = "its declarations cannot be read from its first " + std::to_string(copy.size()) + " bytes";
+    if (c->exec("SELECT count(*) FROM sqlite_schema") != SQLITE_OK) return refuse(unread);
+    // The engine's own check of a file's layout and keys.
+    std::vector<int> pending;
+    records::FileState declared(file, file.declaration(), file.fieldInfo());
+    const int e = validate(declared, *c, &pending);
+    c.reset();
+    clearError();
+    if (e == InvalidRecordDeclaration) return refuse("its record layout is not that of " + file.label());
+    if (e == RebuildKeys) return refuse("its keys are not those of " + file.label());
+    if (e != 0) return refuse(unread);
+    return r;
 }
 
 void RecordFile::buildKeys() {
