@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,9 @@
 #include "library/UpdateInstall.h"
 #include "library/UpdateList.h"
 #include "runtime/error/error.h"
+#include "runtime/error/system_error.h"
 #include "runtime/files/folder.h"
+#include "runtime/net/http_download.h"
 #include "runtime/record/record.h"
 #include "runtime/text/text.h"
 #include "runtime/thread/thread.h"
@@ -28,22 +29,9 @@ constexpr const char* kListPath = "/update/01/autoupdate2.inf";
 constexpr const char* kFilesPath = "/update/01/";
 constexpr int kEventDisableOpenAndAutoUpdate = 0x403;
 constexpr int kEventEnableOpenAndAutoUpdate = 0x404;
-// An update list holds a line per file: anything near this size is no update list.
-constexpr std::uint64_t kListLimit = 1 << 20;
 constexpr const char* kNothingChanged = "||Nothing has been downloaded or changed.";
-
-std::string readListFile(const std::string& path, bool& ok) {
-    std::string bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ok = f != nullptr;
-    if (!f) return bytes;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= kListLimit * 2) bytes.append(buf, n);
-    ok = !std::ferror(f);
-    std::fclose(f);
-    return bytes;
-}
+// The list's name in the update's work folder.
+constexpr const char* kListName = "autoupdate.lst";
 
 long long masterTracks() {
     KAR.open(rt::ReadOnly);
@@ -63,18 +51,20 @@ private:
     enum class ListFetch { Got, Declined, Cancelled };
     void build();
     void next();
-    ListFetch fetchList();
-    bool retry();
+    void update();
+    ListFetch fetchList(const std::string& listFile);
+    bool retry(const std::string& failure);
     bool download(const UpdateListRecord& r);
     void failed(const UpdateInstall& r);
     void succeeded();
-    std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
     TaskWindow w_;
     int back_ = 0, next_ = 0, cancel_ = 0, help_ = 0;
     std::string folder_, server_;
     UpdateListCheck list_;
     bool closeWizard_ = false;
+    // The failure the last retry question followed: the same one again is not retried by default.
+    std::string lastFailure_;
 };
 
 void Wizard::build() {
@@ -93,50 +83,65 @@ void Wizard::build() {
     w.edit(next_).isDefault = true;
 }
 
-bool Wizard::retry() {
+// After the same failure twice, Enter no longer starts the same attempt again.
+bool Wizard::retry(const std::string& failure) {
+    const bool again = failure == lastFailure_;
+    lastFailure_ = failure;
     const int answer = rt::message("AutoUpdate has experienced an error accessing|the necessary Update Files.||Do you "
                                    "wish to Retry?",
-                                   "AutoUpdate Error", rt::Icon::Question, rt::BtnYes | rt::BtnNo, rt::BtnYes, true);
+                                   "AutoUpdate Error", rt::Icon::Question, rt::BtnYes | rt::BtnNo,
+                                   again ? rt::BtnNo : rt::BtnYes, true);
     return answer != rt::BtnNo;
 }
 
 // The list is only used when it came in whole: a part of one would install a part of the update.
-Wizard::ListFetch Wizard::fetchList() {
-    const std::string listFile = rt::clip(UpdateListFileName.str());
+Wizard::ListFetch Wizard::fetchList(const std::string& listFile) {
     for (;;) {
         DownloadingUpdateList = 1;
         std::remove(listFile.c_str());
         DOWNLOADSTRING = "Downloading AutoUpdate Instructions";
         UpdateFileSize = 0;
-        const DownloadResult got = DownloadFileWithProgress(server_ + kListPath, listFile, kListLimit);
+        const DownloadResult got = DownloadFileWithProgress(server_ + kListPath, listFile, kUpdateListLimit);
         DownloadingUpdateList = 0;
         if (got.whole && got.bytes > 0) return ListFetch::Got;
         std::remove(listFile.c_str());
         if (got.cancelled) return ListFetch::Cancelled;
-        if (!retry()) return ListFetch::Declined;
+        if (!retry("list: " + got.problem + " " + std::to_string(got.bytes))) return ListFetch::Declined;
     }
 }
 
 bool Wizard::download(const UpdateListRecord& r) {
     const std::string to = UpdateWorkFolder(folder_) + "/" + r.newFile;
+    const std::string url = server_ + kFilesPath + rt::urlPathEscaped(r.newFile);
     for (;;) {
         DOWNLOADSTRING = "Downloading Update File: " + r.newFile;
         UpdateFileSize = r.size;
         // A file is never taken longer than the list says it is.
-        const DownloadResult got = DownloadFileWithProgress(server_ + kFilesPath + r.newFile, to, r.size);
+        const DownloadResult got = DownloadFileWithProgress(url, to, r.size);
         if (got.whole && got.bytes != 0 && got.bytes == r.size) return true;
-        if (!retry()) return false;
+        std::string failure = got.problem;
+        if (failure.empty() && !got.cancelled) {
+            // The transfer ended by itself, of another size than the list gives.
+            failure = r.newFile + " came with " + std::to_string(got.bytes) + " bytes; the update list gives " +
+                      std::to_string(r.size) + ".|" + url;
+            rt::message("Auto Update Error: " + failure, "AutoUpdate Error", rt::Icon::Hand);
+        }
+        if (!retry(r.newFile + ": " + failure)) return false;
     }
 }
 
+// One message: what went wrong, and where that leaves the data files. Nothing is said to be
+// restored when nothing was touched.
 void Wizard::failed(const UpdateInstall& r) {
-    if (!r.problem.empty()) rt::message(r.problem);
+    const std::string why = r.problem.empty() ? std::string() : r.problem + "||";
     if (r.unchanged) {
         RemoveUpdateWorkFolder(folder_);
-        rt::message("AutoUpdate Error, original files have been restored", "AutoUpdate Unsuccessful", rt::Icon::Hand);
+        rt::message(why + "AutoUpdate Error, nothing has been installed: the Main Tunelode data files have not been "
+                          "changed.",
+                    "AutoUpdate Unsuccessful", rt::Icon::Hand);
     } else
-        rt::message("AutoUpdate Error, the update could not be finished.||Every Main Tunelode data file is whole; "
-                    "the update will be finished when Cantorelle next starts.",
+        rt::message(why + "AutoUpdate Error, the update could not be finished.||Every Main Tunelode data file is "
+                          "whole; the update will be finished when Cantorelle next starts.",
                     "AutoUpdate Unsuccessful", rt::Icon::Hand);
 }
 
@@ -172,10 +177,42 @@ void Wizard::next() {
                     "AutoUpdate Error", rt::Icon::Hand);
         return;
     }
+    // One update at a time, taken before anything is fetched: a second program finds it held
+    // and changes nothing, and no list of its can mix with this run's.
+    const UpdateFolderLock lock(folder_);
+    if (!lock.held()) {
+        rt::message("Another Cantorelle is updating the Main Tunelode in " + folder_ + " right now." + kNothingChanged,
+                    "AutoUpdate", rt::Icon::Exclamation);
+        return;
+    }
     // An earlier install that did not end is finished first; one that cannot be stops here.
-    if (!FinishInterruptedAutoUpdate()) return;
+    if (!FinishInterruptedAutoUpdate(&lock)) return;
+    // The list and the downloads go into the update's own work folder, never among the host's
+    // files; it goes when the run ends, unless an install past its marker needs it to finish.
+    const std::string work = UpdateWorkFolder(folder_);
+    int e = RemoveUpdateWorkFolder(folder_);
+    if (e == 0) e = rt::createFolder(work);
+    if (e != 0) {
+        rt::message("The folder for the downloads cannot be made: " + work + "|" + rt::systemErrorText(e) +
+                        kNothingChanged,
+                    "AutoUpdate Error", rt::Icon::Hand);
+        return;
+    }
+    lastFailure_.clear();
+    update();
+}
 
-    switch (fetchList()) {
+// Runs while next() holds the folder's lock.
+void Wizard::update() {
+    struct RemoveWork {
+        const std::string& folder;
+        bool keep = false;
+        ~RemoveWork() {
+            if (!keep) RemoveUpdateWorkFolder(folder);
+        }
+    } removeWork{folder_};
+    const std::string listFile = UpdateWorkFolder(folder_) + "/" + kListName;
+    switch (fetchList(listFile)) {
     case ListFetch::Got: break;
     case ListFetch::Declined: closeWizard_ = true; return;
     case ListFetch::Cancelled:
@@ -183,9 +220,7 @@ void Wizard::next() {
                     "AutoUpdate", rt::Icon::Exclamation);
         return;
     }
-    bool read = false;
-    const std::string bytes = readListFile(rt::clip(UpdateListFileName.str()), read);
-    list_ = read ? CheckUpdateList(bytes) : UpdateListCheck{{}, "The update list could not be read."};
+    list_ = ReadUpdateList(listFile);
     if (!list_.ok()) {
         rt::message(list_.problem + kNothingChanged, "AutoUpdate Error", rt::Icon::Hand);
         return;
@@ -218,31 +253,14 @@ void Wizard::next() {
                     rt::Icon::Exclamation);
         return;
     }
-    const UpdateFolderLock lock(folder_);
-    if (!lock.held()) {
-        rt::message("Another Cantorelle is updating the Main Tunelode in " + folder_ + " right now." + kNothingChanged,
-                    "AutoUpdate", rt::Icon::Exclamation);
-        return;
-    }
-    // Update files an earlier run left under the list's names, and its work folder.
-    for (const UpdateListRecord& r : list_.records)
-        if (rt::fileExists(path(r.newFile))) std::remove(path(r.newFile).c_str());
-    RemoveUpdateWorkFolder(folder_);
-    if (const int e = rt::createFolder(UpdateWorkFolder(folder_))) {
-        rt::message("The folder for the downloads cannot be made: " + UpdateWorkFolder(folder_) + "|" +
-                        std::strerror(e) + kNothingChanged,
-                    "AutoUpdate Error", rt::Icon::Hand);
-        return;
-    }
     std::vector<UpdateFileToInstall> files;
     for (const UpdateListRecord* r : data) {
-        if (!download(*r)) {
-            RemoveUpdateWorkFolder(folder_);
-            return;
-        }
+        if (!download(*r)) return;
         files.push_back({r->oldFile, r->newFile});
     }
     const UpdateInstall done = InstallUpdate(folder_, files);
+    // Past its marker an install is finished at the next start from what the folder holds.
+    removeWork.keep = !done.unchanged;
     if (!done.ok) {
         failed(done);
         return;
@@ -270,8 +288,8 @@ void Wizard::run() {
 
 }  // namespace
 
-bool FinishInterruptedAutoUpdate() {
-    const UpdateRecovery r = FinishInterruptedUpdate(rt::clip(InstallFolder.str()));
+bool FinishInterruptedAutoUpdate(const UpdateFolderLock* held) {
+    const UpdateRecovery r = FinishInterruptedUpdate(rt::clip(InstallFolder.str()), {}, held);
     if (r.what == UpdateRecovery::Nothing) return true;
     const bool failed = r.what == UpdateRecovery::Failed;
     rt::message(r.text, failed ? "AutoUpdate Unsuccessful" : "AutoUpdate", failed ? rt::Icon::Hand : rt::Icon::Exclamation);

@@ -9,8 +9,9 @@ void AutoUpdateWizard();
 
 // Finishes an install that did not end, or removes what it left, before anything opens the
 // master files (at start and when the wizard runs), saying what was done. False when it could
-// not be finished (the message said why).
-bool FinishInterruptedAutoUpdate();
+// not be finished (the message said why). `held`: the caller holds the folder's lock.
+class UpdateFolderLock;
+bool FinishInterruptedAutoUpdate(const UpdateFolderLock* held = nullptr);
 
 // Posted to the master search window's thread (SearchThread) after an update replaced the
 // master files: the window opens them again and reads its lists anew.

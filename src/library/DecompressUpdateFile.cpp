@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/error/error.h"
+#include "runtime/error/system_error.h"
 #include "runtime/files/file_util.h"
 #include "runtime/files/folder.h"
 #include "runtime/text/text.h"
@@ -40,11 +42,45 @@ long long readFully(const UpdateBlockSource& in, char* buf, std::size_t n) {
 
 }  // namespace
 
-UpdateExpansion ExpandUpdateBlocks(const UpdateBlockSource& in, const std::function<bool(std::string_view)>& out) {
+UpdateExpansion ExpandUpdateBlocks(const UpdateBlockSource& in, const std::function<bool(std::string_view)>& out,
+                                   const UpdateFileCheck* check) {
     UpdateExpansion r;
     std::vector<unsigned char> expanded(kUpdateBlockExpanded);
     std::vector<char> block(kHeader + kUpdateBlockData);
     constexpr const char* kEndsEarly = "The update file ends in the middle of a block.";
+    // With a check: the start held back until it is checked, and the size the whole must have.
+    std::string held;
+    bool checked = check == nullptr;
+    std::uint64_t expected = 0, total = 0;
+    auto handOn = [&](std::string_view bytes) {
+        if (bytes.empty()) return true;
+        if (!out(bytes)) {
+            r.problem = "write";
+            return false;
+        }
+        r.handedOn += bytes.size();
+        return true;
+    };
+    auto tooLong = [&] {
+        r.problem = "The expanded file is longer than the " + std::to_string(expected) + " bytes its header gives.";
+        return false;
+    };
+    auto checkStart = [&] {
+        checked = true;
+        r.problem = check->check(held, expected);
+        if (!r.problem.empty()) return false;
+        if (total > expected) return tooLong();
+        const bool ok = handOn(held);
+        std::string().swap(held);
+        return ok;
+    };
+    // False when the expansion stops (r.problem says why).
+    auto take = [&](std::string_view bytes) {
+        total += bytes.size();
+        if (checked) return check && total > expected ? tooLong() : handOn(bytes);
+        held.append(bytes);
+        return held.size() < check->startBytes || checkStart();
+    };
     for (;;) {
         const long long h = readFully(in, block.data(), kHeader);
         if (h < 0) {
@@ -80,18 +116,21 @@ UpdateExpansion ExpandUpdateBlocks(const UpdateBlockSource& in, const std::funct
         else if (z == Z_BUF_ERROR) r.problem = "Insufficient room in output buffer for decompression";
         else if (z != Z_OK || length != static_cast<uLongf>(m)) r.problem = "Input Data Corrupted";
         if (!r.problem.empty()) return r;
-        if (!out(std::string_view(reinterpret_cast<const char*>(expanded.data()), length))) {
-            r.problem = "write";
-            return r;
-        }
+        if (!take(std::string_view(reinterpret_cast<const char*>(expanded.data()), length))) return r;
         ++r.blocks;
         if (!more) break;
+    }
+    if (!checked && !checkStart()) return r;
+    if (check && total < expected) {
+        r.problem = "The expanded file is shorter than the " + std::to_string(expected) + " bytes its header gives.";
+        return r;
     }
     r.ok = true;
     return r;
 }
 
-UpdateExpansion ExpandUpdateBlocks(std::string_view in, const std::function<bool(std::string_view)>& out) {
+UpdateExpansion ExpandUpdateBlocks(std::string_view in, const std::function<bool(std::string_view)>& out,
+                                   const UpdateFileCheck* check) {
     std::size_t at = 0;
     return ExpandUpdateBlocks(
         [&](char* buf, std::size_t n) {
@@ -100,7 +139,7 @@ UpdateExpansion ExpandUpdateBlocks(std::string_view in, const std::function<bool
             at += k;
             return static_cast<long long>(k);
         },
-        out);
+        out, check);
 }
 
 std::string PackUpdateBlocks(std::string_view data, std::size_t blockSize) {
@@ -122,7 +161,14 @@ std::string PackUpdateBlocks(std::string_view data, std::size_t blockSize) {
     return out;
 }
 
-int DecompressUpdateFile(const std::string& source, const std::string& destination) {
+UpdateExpansion ExpandUpdateFile(const std::string& source, const std::string& destination,
+                                 const UpdateFileCheck* check) {
+    UpdateExpansion r;
+    auto fail = [&](std::string problem, std::string caption = {}) {
+        r.problem = std::move(problem);
+        r.caption = std::move(caption);
+        return r;
+    };
     const std::string name = source.substr(source.find_last_of('/') + 1);
     TaskWindow w("Data File AutoUpdate", rt::WindowKind::Dialog, -1, -1, 343, 182);
     w.setFont(rt::Font{"MS Sans Serif", 8});
@@ -134,21 +180,16 @@ int DecompressUpdateFile(const std::string& source, const std::string& destinati
     w.open();
     w.display();
 
-    if (rt::equalNoCase(rt::clip(source), rt::clip(destination))) {
-        rt::message("The file to be uncompressed cannot have the same name as the compressed file",
-                    "Source File cannot be the same as Destination File", rt::Icon::Exclamation);
-        return 0;
-    }
-    if (rt::clip(source).empty() || rt::clip(destination).empty()) {
-        rt::message("Both a Source File Name and a Destination File Name must be supplied",
-                    "Source or Destination File Name Missing", rt::Icon::Exclamation);
-        return 0;
-    }
+    if (rt::equalNoCase(rt::clip(source), rt::clip(destination)))
+        return fail("The file to be uncompressed cannot have the same name as the compressed file",
+                    "Source File cannot be the same as Destination File");
+    if (rt::clip(source).empty() || rt::clip(destination).empty())
+        return fail("Both a Source File Name and a Destination File Name must be supplied",
+                    "Source or Destination File Name Missing");
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        rt::message("Cannot open file! " + source, "Error Opening File " + std::string(std::strerror(errno)),
-                    rt::Icon::None, rt::BtnCancel);
-        return 0;
+        const int e = errno;
+        return fail("Cannot open file! " + source, "Error Opening File " + rt::systemErrorText(e));
     }
     struct CloseSource {
         int fd;
@@ -157,14 +198,10 @@ int DecompressUpdateFile(const std::string& source, const std::string& destinati
     WaitCursor wait(w);
     // The expanded file takes the destination's place only when it is whole.
     rt::TempFile out;
-    if (const int e = out.create(destination)) {
-        wait.end();
-        rt::message("Error creating ZlibOut: " + destination + " " + std::strerror(e),
-                    "Error Creating File " + std::to_string(e), rt::Icon::Hand, rt::BtnCancel);
-        return 0;
-    }
+    if (const int e = out.create(destination))
+        return fail(destination + " could not be created: " + rt::systemErrorText(e), "Error Creating File");
     int frame = 5;
-    int readError = 0;
+    int readError = 0, writeError = 0;
     auto reader = [&](char* buf, std::size_t n) -> long long {
         for (;;) {
             const ssize_t got = ::read(in, buf, n);
@@ -178,29 +215,39 @@ int DecompressUpdateFile(const std::string& source, const std::string& destinati
     // second, which is all an eye can follow (showing it after every block took a third of the
     // time of a large install).
     auto shown = std::chrono::steady_clock::now();
-    const UpdateExpansion r = ExpandUpdateBlocks(reader, [&](std::string_view bytes) {
-        frame = frame >= 20 ? 5 : frame + 1;
-        char iconName[32];
-        std::snprintf(iconName, sizeof iconName, "~Time%03d.ico", frame);
-        w.setText(icon, iconName);
-        if (const auto now = std::chrono::steady_clock::now(); now - shown >= std::chrono::milliseconds(40)) {
-            w.display();
-            shown = now;
-        }
-        return rt::writeAll(out.fd(), bytes.data(), bytes.size()) == 0;
-    });
+    r = ExpandUpdateBlocks(
+        reader,
+        [&](std::string_view bytes) {
+            frame = frame >= 20 ? 5 : frame + 1;
+            char iconName[32];
+            std::snprintf(iconName, sizeof iconName, "~Time%03d.ico", frame);
+            w.setText(icon, iconName);
+            if (const auto now = std::chrono::steady_clock::now(); now - shown >= std::chrono::milliseconds(40)) {
+                w.display();
+                shown = now;
+            }
+            writeError = rt::writeAll(out.fd(), bytes.data(), bytes.size());
+            return writeError == 0;
+        },
+        check);
     if (!r.ok) {
-        wait.end();
         out.discard();
-        if (r.problem == "write") rt::message("Error adding to ZlibBKXOut: " + destination);
-        else if (readError) rt::message("Error reading ZlibBKXIN: " + source + " " + std::strerror(readError));
-        else rt::message(r.problem);
-        return 0;
+        if (writeError) r.problem = destination + " could not be written: " + rt::systemErrorText(writeError);
+        else if (readError) r.problem = source + " could not be read: " + rt::systemErrorText(readError);
+        return r;
     }
-    if (out.commit(true) != 0) {
-        wait.end();
-        rt::message("Error closing ZlibBKXOut: " + destination);
-        return 0;
+    if (const int e = out.commit(true)) {
+        r.ok = false;
+        r.problem = destination + " could not be written: " + rt::systemErrorText(e);
     }
-    return 1;
+    return r;
+}
+
+int DecompressUpdateFile(const std::string& source, const std::string& destination) {
+    const UpdateExpansion r = ExpandUpdateFile(source, destination);
+    if (r.ok) return 1;
+    if (r.caption.empty()) rt::message(r.problem);
+    else if (r.caption.starts_with("Source")) rt::message(r.problem, r.caption, rt::Icon::Exclamation);
+    else rt::message(r.problem, r.caption, rt::Icon::Hand, rt::BtnCancel);
+    return 0;
 }

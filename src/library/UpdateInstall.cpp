@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "data/discs.h"
@@ -23,15 +24,24 @@
 #include "runtime/error/error.h"
 #include "runtime/files/file_util.h"
 #include "runtime/files/folder.h"
+#include "runtime/files/input_file.h"
 #include "runtime/files/work_folder.h"
+#include "runtime/record/file_start.h"
 #include "runtime/record/record.h"
 #include "runtime/record/whole_files.h"
 #include "runtime/text/text.h"
 
 namespace {
 
-constexpr const char* kMarker = "INSTALLING";
+constexpr const char* kMarker = kUpdateMarker;
 constexpr const char* kMarkerHeading = "Cantorelle master data update";
+// A marker names at most the five master files: anything longer is no marker of ours.
+constexpr std::uint64_t kMarkerLimit = 4096;
+// The most a master file may expand to. The largest master file is MAIN.TPS: about 390
+// bytes a track with its five keys, so a master database of a million tracks holds 0.39 GB
+// in it. Four times that leaves room for the catalogue to grow fourfold, and refuses an
+// update file whose header promises more before a byte of it is written.
+constexpr std::uint64_t kLargestMasterFile = 1600ull << 20;
 
 std::string stem(const std::string& file) { return file.substr(0, file.rfind('.')); }
 std::string bakName(const std::string& file) { return stem(file) + ".BAK"; }
@@ -119,34 +129,11 @@ std::string putInPlace(const std::string& folder, const std::string& master, con
     return {};
 }
 
-// Lists the master files the marker names; false when it is not a marker of ours.
+// Lists the master files the marker at `path` names; false when it is not a marker of ours.
 bool readMarker(const std::string& path, std::vector<std::string>& masters) {
+    rt::InputFile in;
     std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[512];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < 4096) text.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    if (n < 0) return false;
-    std::size_t at = 0;
-    bool heading = false;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) return false;  // a marker is written whole or not at all
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!heading) {
-            if (line != kMarkerHeading) return false;
-            heading = true;
-            continue;
-        }
-        bool known = false;
-        for (const char* m : kUpdatableMasterFiles) known = known || line == m;
-        if (!known) return false;
-        masters.push_back(line);
-    }
-    return heading;
+    return in.open(path, kMarkerLimit) && in.readAll(text) && ReadUpdateMarker(text, masters);
 }
 
 int writeMarker(const std::string& folder, const std::vector<UpdateFileToInstall>& files) {
@@ -214,6 +201,45 @@ void removeCopyLeftovers(const std::string& folder) {
 
 }  // namespace
 
+bool ReadUpdateMarker(std::string_view text, std::vector<std::string>& masters) {
+    masters.clear();
+    std::size_t at = 0;
+    bool heading = false;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) break;  // a marker is written whole or not at all
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!heading) {
+            if (line != kMarkerHeading) break;
+            heading = true;
+            continue;
+        }
+        const char* known = nullptr;
+        for (const char* m : kUpdatableMasterFiles)
+            if (line == m) known = m;
+        if (!known || std::find(masters.begin(), masters.end(), line) != masters.end()) break;
+        masters.push_back(known);
+    }
+    if (heading && at == text.size()) return true;
+    masters.clear();
+    return false;
+}
+
+UpdateFileCheck MasterFileCheck(const std::string& master) {
+    UpdateFileCheck c;
+    c.check = [master](std::string_view start, std::uint64_t& size) -> std::string {
+        const rt::RecordFileStart s = rt::checkRecordFileStart(*declared(master).file, start);
+        if (!s.problem.empty()) return "It does not hold a " + master + " of this program: " + s.problem + ".";
+        if (s.size > kLargestMasterFile)
+            return "Its header says it holds " + std::to_string(s.size >> 20) + " MB, more than a " + master +
+                   " can (" + std::to_string(kLargestMasterFile >> 20) + " MB).";
+        size = s.size;
+        return {};
+    };
+    return c;
+}
+
 UpdateFolderLock::UpdateFolderLock(const std::string& installFolder) {
     fd_ = ::open(rt::absolutePath(rt::clip(installFolder)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -263,12 +289,16 @@ UpdateInstall InstallUpdate(const std::string& installFolder, const std::vector<
         return fail(journalFile + " could not be brought back to its last saved state: " + rt::errorText(rt::errorCode()));
 
     for (const UpdateFileToInstall& f : files) {
-        ::unlink((work + "/" + f.masterFile).c_str());
+        const std::string source = work + "/" + f.updateFile, expanded = work + "/" + f.masterFile;
+        ::unlink(expanded.c_str());
         step();
-        if (!DecompressUpdateFile(work + "/" + f.updateFile, work + "/" + f.masterFile))
-            return fail("Error uncompressing " + folder + "/" + f.updateFile);
-        if (const std::string p = layoutProblem(f.masterFile, work + "/" + f.masterFile); !p.empty())
-            return fail("The update file " + f.updateFile + " does not hold a " + f.masterFile +
+        // The start of the expanded file is checked before a byte of it is written: a file of
+        // zeros that expands a thousandfold is refused at once, not after filling the disc.
+        const UpdateFileCheck check = MasterFileCheck(f.masterFile);
+        const UpdateExpansion x = ExpandUpdateFile(source, expanded, &check);
+        if (!x.ok) return fail("Error uncompressing " + source + ":|" + x.problem);
+        if (const std::string p = layoutProblem(f.masterFile, expanded); !p.empty())
+            return fail("Error uncompressing " + source + ":|It does not hold a " + f.masterFile +
                         " of this program: " + p);
     }
     step();
@@ -292,12 +322,16 @@ UpdateInstall InstallUpdate(const std::string& installFolder, const std::vector<
     return r;
 }
 
-UpdateRecovery FinishInterruptedUpdate(const std::string& installFolder, const std::function<void()>& onStep) {
+UpdateRecovery FinishInterruptedUpdate(const std::string& installFolder, const std::function<void()>& onStep,
+                                       const UpdateFolderLock* held) {
     const Step step = onStep ? onStep : Step([] {});
     UpdateRecovery r;
     const std::string folder = rt::absolutePath(rt::clip(installFolder)), work = UpdateWorkFolder(folder);
-    const UpdateFolderLock lock(folder);
-    if (!lock.held()) return r;
+    std::optional<UpdateFolderLock> lock;
+    if (!held || !held->held()) {
+        lock.emplace(folder);
+        if (!lock->held()) return r;
+    }
     std::string problem;
     if (rt::folderExists(work)) {
         std::vector<std::string> masters;

@@ -21,6 +21,7 @@
 // from it.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One install at a time per installation folder, also across programs: held by the wizard
@@ -39,8 +40,9 @@ private:
     int fd_ = -1;
 };
 
-// The work folder's name inside the installation folder.
+// The work folder's name inside the installation folder, and the marker's name in it.
 inline constexpr const char* kUpdateWorkFolder = "autoupdate-work";
+inline constexpr const char* kUpdateMarker = "INSTALLING";
 
 std::string UpdateWorkFolder(const std::string& installFolder);
 
@@ -48,6 +50,12 @@ struct UpdateFileToInstall {
     std::string masterFile;   // "MAIN.TPS"
     std::string updateFile;   // its update file, downloaded into the work folder
 };
+
+// What an update file of the master file `master` ("MAIN.TPS") must expand to, checked on its
+// first bytes before any is written: a record file of this program with that master file's
+// layout and keys, of a size its header gives and no larger than any master file can be.
+struct UpdateFileCheck;
+UpdateFileCheck MasterFileCheck(const std::string& master);
 
 struct UpdateInstall {
     bool ok = false;
@@ -71,7 +79,15 @@ struct UpdateRecovery {
 // from its ".BAK". Shows nothing itself. Does nothing while another program holds the folder's
 // lock (its install is not interrupted, it is running).
 // `onStep` as for InstallUpdate.
-UpdateRecovery FinishInterruptedUpdate(const std::string& installFolder, const std::function<void()>& onStep = {});
+// `held`: the caller holds the folder's lock already (the wizard, which takes it before it
+// fetches anything).
+UpdateRecovery FinishInterruptedUpdate(const std::string& installFolder, const std::function<void()>& onStep = {},
+                                       const UpdateFolderLock* held = nullptr);
+
+// The marker's text: a heading line, then one line per master file it puts in place, each a
+// master file named once; every line ends in a line feed. False (and no names) for any other
+// text: a marker is written whole or not at all.
+bool ReadUpdateMarker(std::string_view text, std::vector<std::string>& masters);
 
 // Removes the work folder and what is in it (the marker last): 0 or an errno value.
 int RemoveUpdateWorkFolder(const std::string& installFolder, const std::function<void()>& onStep = {});

@@ -4,6 +4,7 @@
 
 #include "library/UpdateInstall.h"
 #include "runtime/files/csv.h"
+#include "runtime/files/input_file.h"
 #include "runtime/text/text.h"
 
 const char* const kUpdatableMasterFiles[5] = {"MAIN.TPS", "DMAKE.TPS", "DISCS.TPS", "SARTIST.TPS", "STITLE.TPS"};
@@ -31,13 +32,14 @@ std::string masterFile(const std::string& name) {
     return {};
 }
 
-// Names a download must never take: the installation's own files and the install's work folder.
+// Names a download must never take: the installation's own files, the install's work folder
+// and its marker (the downloads go into that folder).
 bool installedName(const std::string& name) {
     const std::string up = rt::upper(name);
     const auto dot = up.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : up.substr(dot);
     return ext == ".TPS" || ext == ".BAK" || ext == ".EXE" || ext == ".LST" || ext == ".INI" ||
-           rt::equalNoCase(name, kUpdateWorkFolder);
+           rt::equalNoCase(name, kUpdateWorkFolder) || rt::equalNoCase(name, kUpdateMarker);
 }
 
 }  // namespace
@@ -47,6 +49,14 @@ std::vector<const UpdateListRecord*> UpdateListCheck::dataRecords() const {
     for (const UpdateListRecord& r : records)
         if (!r.revision) out.push_back(&r);
     return out;
+}
+
+UpdateListCheck ReadUpdateList(const std::string& path) {
+    rt::InputFile in;
+    std::string bytes;
+    if (!in.open(path, kUpdateListLimit) || !in.readAll(bytes))
+        return UpdateListCheck{{}, "The update list " + path + " could not be read: " + in.problem()};
+    return CheckUpdateList(bytes);
 }
 
 UpdateListCheck CheckUpdateList(std::string_view bytes) {

@@ -14,9 +14,11 @@
 // OLDFILE of a data record one of the five master files ("MAIN.TPS", "DMAKE.TPS",
 // "DISCS.TPS", "SARTIST.TPS", "STITLE.TPS"), in any letter case, and named once; every NEWFILE
 // named once in any letter case, and never a name of an installed file (".TPS", ".BAK",
-// ".EXE", ".LST" or ".INI" files) nor of the install's work folder. A data record's oldFile
-// comes back as the installed file's own name ("main.tps" -> "MAIN.TPS"). Checks take time in
-// proportion to the list's length.
+// ".EXE", ".LST" or ".INI" files) nor of the install's work folder or its marker. The update
+// files are downloaded into that work folder, never into the installation folder, so a name
+// that is also a host's file there touches nothing of it. A data record's oldFile comes back
+// as the installed file's own name ("main.tps" -> "MAIN.TPS"). Checks take time in proportion
+// to the list's length.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,3 +44,10 @@ struct UpdateListCheck {
 extern const char* const kUpdatableMasterFiles[5];
 
 UpdateListCheck CheckUpdateList(std::string_view bytes);
+
+// An update list holds a line per file: anything near this size is no update list.
+inline constexpr std::uint64_t kUpdateListLimit = 1 << 20;
+
+// The list in the file at `path`, read as every outside file is (rt::InputFile: a regular
+// file, at most kUpdateListLimit bytes) and checked.
+UpdateListCheck ReadUpdateList(const std::string& path);

@@ -91,9 +91,12 @@ DownloadResult DownloadFileWithProgress(const std::string& url, const std::strin
         showProgress();
         return !get.finished();
     });
-    if (startFailed || get.failed())
-        rt::message("Auto Update Error: " + get.errorText(), "AutoUpdate Error", rt::Icon::Hand);
     DownloadResult r;
+    // The reason and the file it happened to.
+    if (startFailed || get.failed()) {
+        r.problem = get.errorText() + "|" + url;
+        rt::message("Auto Update Error: " + r.problem, "AutoUpdate Error", rt::Icon::Hand);
+    }
     // A refused request wrote nothing worth keeping.
     if (!(get.failed() && get.httpStatus() >= 400))
         r.bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(get.bytesWritten(), 0xFFFFFFFFu));

@@ -13,9 +13,11 @@ std::uint32_t DownloadFileWithProgress(const std::string& url, const std::string
 // The same, telling also whether the file came whole: the transfer ended by itself, with
 // every byte the server sent written. With maxBytes set, a file that would grow past it stops
 // there with the message "Auto Update Error: File larger than expected" and is not whole.
+// A failure's message gives the reason and, on a line of its own, the address.
 struct DownloadResult {
     std::uint32_t bytes = 0;
     bool whole = false;
     bool cancelled = false;  // the host pressed Cancel
+    std::string problem;     // the failure shown ("" none): its reason, "|" and the address
 };
 DownloadResult DownloadFileWithProgress(const std::string& url, const std::string& path, std::uint64_t maxBytes);

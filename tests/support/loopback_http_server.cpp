@@ -275,9 +275,24 @@ void LoopbackHttpServer::serve(int fd) {
     std::size_t send = body.size();
     if (how == HttpFault::OneByteShort && send > 0) send -= 1;
     if (how == HttpFault::CloseMidBody || how == HttpFault::Stall) send /= 2;
+    if (how == HttpFault::SlowLines) send = 0;  // sent below, a line at a time
     if (!sendAll(fd, head(200, "OK", body.size(), "Content-Type: application/octet-stream\r\n"), stopping_) ||
         !sendAll(fd, body.data(), send, stopping_)) {
         ::close(fd);
+        return;
+    }
+    if (how == HttpFault::SlowLines) {
+        std::size_t at = 0;
+        bool going = true;
+        while (going && at < body.size()) {
+            const std::size_t end = std::min(body.size(), body.find('\n', at) + 1);
+            going = sendAll(fd, body.data() + at, (end == 0 ? body.size() : end) - at, stopping_);
+            at = end == 0 ? body.size() : end;
+            const auto until = Clock::now() + std::chrono::milliseconds(kSlowLinePauseMs);
+            while (going && !stopping_.load() && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        closeGently(fd);
         return;
     }
     if (how == HttpFault::Stall) {

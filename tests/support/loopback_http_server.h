@@ -36,7 +36,12 @@ enum class HttpFault {
                    // (until the client gives up or the server stops)
     Endless,       // announces no length and sends the file over and over, without end
                    // (until the client hangs up or the server stops)
+    SlowLines,     // announces the whole length and sends the file a line at a time, with a
+                   // pause of kSlowLinePause after each line
 };
+
+// The pause of HttpFault::SlowLines after each line.
+inline constexpr int kSlowLinePauseMs = 400;
 
 struct HttpRequestSeen {
     std::string method;   // "GET"

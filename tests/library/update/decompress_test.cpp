@@ -1,6 +1,9 @@
 // Update files: the block decoder on well-formed and damaged files, the packer's round trip,
 // and expanding a file into its place with the window, as the wizard does.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +14,7 @@
 
 #include "frontend/headless/driver.h"
 #include "library/DecompressUpdateFile.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -18,6 +22,22 @@ namespace {
 using fixture::namesIn;
 using fixture::readText;
 using fixture::writeText;
+
+// In a child process: a small disc of its own (a memory file system of `bytes`) mounted on
+// `folder`, seen by this process alone. False when the system allows none.
+bool onSmallDisc(const std::string& folder, int kib) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        writeText("/proc/self/setgroups", "deny");
+        writeText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+        writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    const std::string size = "size=" + std::to_string(kib) + "k";
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+}
 
 constexpr const char* kEndsEarly = "The update file ends in the middle of a block.";
 constexpr const char* kCorrupt = "Input Data Corrupted";
@@ -62,6 +82,8 @@ Expanded expand(std::string_view in) {
     });
     return e;
 }
+
+std::string ExpandedBytes(std::string_view in) { return expand(in).out; }
 
 TEST(UpdateBlocks, WellFormedAndDamagedFiles) {
     const std::string a = songText(40000), b = randomBytes(30000, 1), c = songText(63000);
@@ -115,6 +137,73 @@ TEST(UpdateBlocks, WellFormedAndDamagedFiles) {
         EXPECT_EQ(e.r.blocks, k.blocks);
         EXPECT_EQ(e.r.problem, k.problem);
         EXPECT_TRUE(e.out == k.out) << "handed on " << e.out.size() << " bytes, not " << k.out.size();
+    }
+}
+
+// The expansion with a check of the file's start: a made-up format whose first 12 bytes are
+// "SIZE" and the whole file's size in 8 digits.
+TEST(UpdateBlocks, TheStartIsCheckedBeforeAByteIsHandedOn) {
+    UpdateFileCheck check;
+    check.startBytes = 20000;
+    check.check = [](std::string_view start, std::uint64_t& size) -> std::string {
+        if (start.size() < 12 || start.substr(0, 4) != "SIZE") return "it is no sized file";
+        size = std::stoull(std::string(start.substr(4, 8)));
+        return {};
+    };
+    auto sized = [](std::size_t n) {
+        char head[13];
+        std::snprintf(head, sizeof head, "SIZE%08zu", n);
+        return std::string(head) + songText(n - 12);
+    };
+    std::string zeros;  // 300 blocks of zeros: 19 MB from a few KB
+    {
+        const std::string one = PackUpdateBlocks(std::string(kUpdateBlockExpanded, '\0'), kUpdateBlockExpanded);
+        std::string more = one;
+        more[34] = 'X';
+        for (int i = 1; i < 300; ++i) zeros += more;
+        zeros += one;
+    }
+    const std::string big = sized(200000);
+    std::string lying = big;  // says 70,000 bytes, holds 200,000
+    lying.replace(4, 8, "00070000");
+    std::string shortOne = big;  // says 300,000
+    shortOne.replace(4, 8, "00300000");
+
+    struct Case {
+        const char* name;
+        std::string in;
+        bool ok;
+        std::uint64_t handedOnAtMost;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a sound file of several blocks", PackUpdateBlocks(big), true, 200000, ""},
+        {"a file shorter than the start checked", PackUpdateBlocks(sized(5000)), true, 5000, ""},
+        {"small blocks: the start gathered from several", PackUpdateBlocks(big, 1000), true, 200000, ""},
+        {"zeros that expand a thousandfold", zeros, false, 0, "it is no sized file"},
+        {"longer than its start says", PackUpdateBlocks(lying), false, 70000,
+         "The expanded file is longer than the 70000 bytes its header gives."},
+        {"shorter than its start says", PackUpdateBlocks(shortOne), false, 200000,
+         "The expanded file is shorter than the 300000 bytes its header gives."},
+        {"no start at all", PackUpdateBlocks(""), false, 0, "it is no sized file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        const UpdateExpansion r = ExpandUpdateBlocks(
+            c.in,
+            [&](std::string_view bytes) {
+                out.append(bytes);
+                return true;
+            },
+            &check);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_LE(out.size(), c.handedOnAtMost);
+        EXPECT_EQ(r.handedOn, out.size());
+        if (c.ok) {
+            EXPECT_TRUE(out == ExpandedBytes(c.in)) << "not the file's bytes";
+        }
     }
 }
 
@@ -242,6 +331,28 @@ TEST_F(DecompressUpdateFileTest, AFailureLeavesTheDestinationAsItWas) {
         EXPECT_TRUE(readText(dir_ / "MAIN.TPS") == old) << "the destination changed";
         EXPECT_EQ(namesIn(dir_.path()), before) << "a partial output was left";
     }
+}
+
+// A disc that fills up during the expansion: the message names the file being written and
+// the system's reason, and the destination stays as it was.
+TEST_F(DecompressUpdateFileTest, AFullDiscIsSaidWithTheFileItHappenedTo) {
+    const std::string packed = PackUpdateBlocks(songText(3 << 20));
+    ASSERT_LT(packed.size(), 300u << 10);
+    const std::string disc = dir_ / "disc";
+    std::filesystem::create_directories(disc);
+    const std::string said = fixture::inChild([&]() -> std::string {
+        if (!onSmallDisc(disc, 512)) return "no small disc";
+        writeText(disc + "/MAIN.UPD", packed);
+        writeText(disc + "/MAIN.TPS", "the old master file");
+        std::string out = std::to_string(run(disc + "/MAIN.UPD", disc + "/MAIN.TPS")) + "\n";
+        for (const std::string& m : messages_) out += m + "\n";
+        out += readText(disc + "/MAIN.TPS") + "\n";
+        for (const std::string& n : namesIn(disc)) out += n + "\n";
+        return out;
+    });
+    if (said == "no small disc") GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_EQ(said, "0\n" + disc + "/MAIN.TPS could not be written: No space left on device (ENOSPC)\n" +
+                        "the old master file\nMAIN.TPS\nMAIN.UPD\n");
 }
 
 TEST_F(DecompressUpdateFileTest, SourceAndDestinationMustDifferAndBothBeNamed) {

@@ -1,11 +1,15 @@
 // The update list checked whole before anything is downloaded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "library/UpdateList.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -47,6 +51,8 @@ TEST(UpdateList, ListsThatAreRefusedWhole) {
          "The update list would download over an installed file: AutoUpdate.LST"},
         {"the work folder as the download", line("459", "MAIN.TPS", "autoupdate-work"),
          "The update list would download over an installed file: autoupdate-work"},
+        {"the install's marker as the download", line("459", "MAIN.TPS", "installing"),
+         "The update list would download over an installed file: installing"},
         {"a folder in a name", line("459", "MAIN.TPS", "../MAIN.UPD"), "The update list names a file that is not a plain"},
         {"a hidden name", line("459", "MAIN.TPS", ".MAIN.UPD"), "The update list names a file that is not a plain"},
         {"a name too long", line("459", "MAIN.TPS", "A-NAME-FAR-TOO-LONG-FOR-IT.UPD"),
@@ -84,6 +90,36 @@ TEST(UpdateList, NamesInAnyCaseMapToTheInstalledFiles) {
     const auto data = r.dataRecords();
     ASSERT_EQ(data.size(), 3u);
     EXPECT_EQ(data[2]->oldFile, "STITLE.TPS");
+}
+
+// The list is read as every outside file is: only a regular file, and only up to its bound.
+TEST(UpdateList, OnlyAFileWithinItsBoundIsReadAsAList) {
+    fixture::TempFolder dir{"cantorelle-list"};
+    fixture::writeText(dir / "autoupdate.lst", fiveMasters());
+    fixture::writeText(dir / "huge.lst", fiveMasters() + std::string(kUpdateListLimit, ' '));
+    std::filesystem::create_directories(dir / "folder.lst");
+    ASSERT_EQ(::mkfifo((dir / "pipe.lst").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string problem;  // "" : read and checked
+    };
+    const Case cases[] = {
+        {"autoupdate.lst", ""},
+        {"huge.lst", "It is too large to be read (more than 1 MB)."},
+        {"folder.lst", "It is a folder, not a file."},
+        {"pipe.lst", "It is a named pipe (FIFO), not a file: only files are read."},
+        {"missing.lst", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UpdateListCheck r = ReadUpdateList(dir / c.name);
+        if (c.problem.empty()) {
+            EXPECT_TRUE(r.ok()) << r.problem;
+            EXPECT_EQ(r.records.size(), 5u);
+        } else {
+            EXPECT_EQ(r.problem, "The update list " + (dir / c.name) + " could not be read: " + c.problem);
+        }
+    }
 }
 
 TEST(UpdateList, ARevisionOnlyListHasNoDataRecords) {
