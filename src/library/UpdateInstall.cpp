@@ -205,25 +205,27 @@ bool ReadUpdateMarker(std::string_view text, std::vector<std::string>& masters) 
     masters.clear();
     std::size_t at = 0;
     bool heading = false;
+    auto refuse = [&] {
+        masters.clear();
+        return false;
+    };
     while (at < text.size()) {
         const std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) break;  // a marker is written whole or not at all
+        if (end == std::string_view::npos) return refuse();  // a marker is written whole or not at all
         const std::string_view line = text.substr(at, end - at);
         at = end + 1;
         if (!heading) {
-            if (line != kMarkerHeading) break;
+            if (line != kMarkerHeading) return refuse();
             heading = true;
             continue;
         }
         const char* known = nullptr;
         for (const char* m : kUpdatableMasterFiles)
             if (line == m) known = m;
-        if (!known || std::find(masters.begin(), masters.end(), line) != masters.end()) break;
+        if (!known || std::find(masters.begin(), masters.end(), line) != masters.end()) return refuse();
         masters.push_back(known);
     }
-    if (heading && at == text.size()) return true;
-    masters.clear();
-    return false;
+    return heading || refuse();
 }
 
 UpdateFileCheck MasterFileCheck(const std::string& master) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/UpdateInstall.h"
 #include "library/UpdateList.h"
 #include "support/temp_folder.h"
 
@@ -126,6 +127,33 @@ TEST(UpdateList, ARevisionOnlyListHasNoDataRecords) {
     const UpdateListCheck r = CheckUpdateList(line("2.7.1", "CANTORELLE.EXE", "CANTO.PGM"));
     ASSERT_TRUE(r.ok()) << r.problem;
     EXPECT_TRUE(r.dataRecords().empty());
+}
+
+// The marker of an install under way is read whole or not at all: only master files, each once.
+TEST(UpdateMarker, OnlyAMarkerAsTheInstallWritesItIsRead) {
+    const std::string heading = "Cantorelle master data update\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> masters;  // empty: refused (unless `ok`)
+        bool ok;
+    };
+    const Case cases[] = {
+        {"two master files", heading + "MAIN.TPS\nDMAKE.TPS\n", {"MAIN.TPS", "DMAKE.TPS"}, true},
+        {"the heading alone", heading, {}, true},
+        {"a file that is no master file", heading + "GENRE.TPS\n", {}, false},
+        {"a master file twice", heading + "MAIN.TPS\nMAIN.TPS\n", {}, false},
+        {"cut off in a line", heading + "MAIN.TPS\nDMAKE.T", {}, false},
+        {"another heading", "Cantorelle master data\nMAIN.TPS\n", {}, false},
+        {"a name in another case", heading + "main.tps\n", {}, false},
+        {"empty", "", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> masters = {"left from before"};
+        EXPECT_EQ(ReadUpdateMarker(c.text, masters), c.ok);
+        EXPECT_EQ(masters, c.masters);
+    }
 }
 
 // Each name is compared once against all before it: a long list takes no longer than reading it.
