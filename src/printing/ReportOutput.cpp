@@ -37,11 +37,9 @@ void ReportOutput::finish(const std::string& confirm) {
         rt::message("The report could not be printed.|" + report_.error(), "Print Report", rt::Icon::Exclamation);
         return;
     }
-    // The pages as one job, copies repeated in it, to where the host chose for this report.
+    // To where the host chose for this report: a printer gets the copies in one job.
     if (!print || pages_.empty()) return;
-    const auto printer = PrintDestination(pv, true);
-    if (!printer) return;
-    PrintPages(rt::report::PrintJob{report_.title, report_.landscape, pages_, *printer});
+    PrintExpandedCopies(pv, rt::report::PrintJob{report_.title, report_.landscape, pages_, {}});
 }
 
 void ReportOutput::cancel(bool failed) {

@@ -117,7 +117,7 @@ void ApplicationFrame() {
             } else if (item == printSetupItem) {
                 // The printer chosen is the program's; a PDF file belongs to a report, which
                 // asks for it when it prints.
-                if (auto chosen = rt::report::askPrinter("Print Setup", rt::report::currentPrinter()))
+                if (auto chosen = rt::report::askPrinter("Print Setup", rt::report::currentPrinter(), {}, false))
                     rt::report::setCurrentPrinter({chosen->name, {}});
             } else if (item == exitItem) {
                 w.post(rt::EvCloseWindow);

@@ -47,8 +47,7 @@ void PrintTestReport() {
         StampPageNumbers(pv, pages);
         ExpandPrintCopies(pv, pages);
         report.close();
-        if (auto printer = PrintDestination(pv, true))
-            PrintPages(rep::PrintJob{report.title, report.landscape, pages, *printer});
+        PrintExpandedCopies(pv, rep::PrintJob{report.title, report.landscape, pages, {}});
     }
     ::CallResponse = 1;
 }

@@ -26,6 +26,16 @@ std::string copyFile(const std::string& file, int copy) {
     return file.substr(0, dot) + " (" + std::to_string(copy) + ")" + file.substr(dot);
 }
 
+// Prints `job` `copies` times, one job a copy; a PDF's copies are files of their own.
+bool printEachCopy(rep::PrintJob job, int copies) {
+    const std::string file = job.printer.pdfFile;
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (job.printer.isPdf()) job.printer.pdfFile = copyFile(file, copy);
+        if (!PrintPages(job)) return false;  // told already, or cancelled: the other copies are not tried
+    }
+    return true;
+}
+
 }  // namespace
 
 ReportPreviewer::ReportPreviewer() { installRenderers(); }
@@ -71,20 +81,24 @@ bool PrintPageImage(ReportPreviewer& pv, bool chosenFile) {
     if (pv.SAVEIMAGEQUEUE.empty()) return true;  // nothing chosen: nothing to print, nothing to ask
     const auto printer = PrintDestination(pv, chosenFile);
     if (!printer) return false;
+    pv.WORKIMAGEQUEUE = pv.SAVEIMAGEQUEUE;
+    const bool ok = printEachCopy(rep::PrintJob{pv.REPORTTITLE, pv.SAVELANDSCAPE, pv.WORKIMAGEQUEUE, *printer},
+                                  std::clamp(pv.PRINTCOPIES, 1, 100));
+    pv.WORKIMAGEQUEUE.clear();
+    return ok;
+}
+
+bool PrintExpandedCopies(ReportPreviewer& pv, const rep::PrintJob& expanded) {
+    if (expanded.pages.empty()) return true;
+    const auto printer = PrintDestination(pv, true);
+    if (!printer) return false;
+    rep::PrintJob job = expanded;
+    job.printer = *printer;
     const int copies = std::clamp(pv.PRINTCOPIES, 1, 100);
-    for (int copy = 1; copy <= copies; ++copy) {
-        pv.WORKIMAGEQUEUE = pv.SAVEIMAGEQUEUE;
-        rep::PrintJob job;
-        job.title = pv.REPORTTITLE;
-        job.landscape = pv.SAVELANDSCAPE;
-        job.pages = pv.WORKIMAGEQUEUE;
-        job.printer = *printer;
-        if (job.printer.isPdf()) job.printer.pdfFile = copyFile(job.printer.pdfFile, copy);
-        const bool ok = PrintPages(job);
-        pv.WORKIMAGEQUEUE.clear();
-        if (!ok) return false;  // told already, or cancelled: the other copies are not tried
-    }
-    return true;
+    if (!printer->isPdf() || copies == 1 || job.pages.size() % static_cast<std::size_t>(copies) != 0)
+        return PrintPages(job);
+    job.pages.resize(job.pages.size() / static_cast<std::size_t>(copies));  // one copy
+    return printEachCopy(job, copies);
 }
 
 namespace previewer {

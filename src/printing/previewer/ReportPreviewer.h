@@ -109,6 +109,11 @@ void SelectPagesToPrint(ReportPreviewer& pv);
 // False (after telling the user) when a job could not be printed, and when the host cancelled;
 // the remaining copies are not tried.
 bool PrintPageImage(ReportPreviewer& pv, bool chosenFile = true);
+// Prints a report without preview, its pages repeated by ExpandPrintCopies, to
+// PrintDestination(pv, true): a printer gets the copies in one job; the PDF printer writes a
+// file a copy ("name.pdf", "name (2).pdf" ...) as every print of a PDF does, so that each file
+// holds the report once with its own page numbers. False as PrintPageImage.
+bool PrintExpandedCopies(ReportPreviewer& pv, const rt::report::PrintJob& expanded);
 
 // Where a print of this report goes: the current printer; for the PDF printer the file chosen
 // for the report (when `chosenFile`; it is taken, so a later print asks again) or a file asked

@@ -1,10 +1,12 @@
 #include "runtime/report/print.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "runtime/files/folder.h"
 #include "runtime/thread/thread.h"
 #include "runtime/window/window.h"
 
@@ -76,15 +78,31 @@ Printer printerFromDialog(const std::string& answer, bool toFile) {
     return Printer{answer, {}};
 }
 
-std::optional<Printer> askPrinter(const std::string& title, const Printer& start, const std::string& folder) {
+std::optional<Printer> askPrinter(const std::string& title, const Printer& start, const std::string& folder,
+                                  bool writes) {
     bool toFile = start.isPdf();
     std::string answer = !toFile                  ? start.name
                          : !start.pdfFile.empty() ? start.pdfFile
                          : folder.empty()         ? std::string()
                                                   : folder + (folder.back() == '/' ? "" : "/");
-    if (!rt::printerDialog(title, answer, toFile)) return std::nullopt;
-    if (!toFile && answer.empty()) return std::nullopt;  // no printer named: as cancelled
-    return printerFromDialog(answer, toFile);
+    for (;;) {
+        if (!rt::printerDialog(title, answer, toFile)) return std::nullopt;
+        if (!toFile && answer.empty()) return std::nullopt;  // no printer named: as cancelled
+        Printer chosen = printerFromDialog(answer, toFile);
+        // The dialog asked about the name the host confirmed; the ending added here makes
+        // another file, which is asked about here before anything replaces it.
+        if (writes && toFile && chosen.pdfFile != answer) {
+            const std::string file = rt::absolutePath(chosen.pdfFile);
+            std::error_code ec;
+            if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found &&
+                rt::message(file + " already exists.|Do you want to replace it?", title, rt::Icon::Exclamation,
+                            rt::BtnYes | rt::BtnNo, rt::BtnNo) != rt::BtnYes) {
+                answer = chosen.pdfFile;
+                continue;
+            }
+        }
+        return chosen;
+    }
 }
 
 std::unique_ptr<PrintRun> PrintSink::start(const PrintJob& job) { return std::make_unique<WholeJob>(*this, job); }

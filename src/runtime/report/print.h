@@ -36,8 +36,11 @@ Printer printerFromDialog(const std::string& answer, bool toFile);
 std::string pdfFileName(const std::string& name);
 
 // The printer dialog titled `title`, starting at `start`: the printer chosen, or nothing when
-// the host cancelled. A PDF printer starts with its file, or with `folder` proposed.
-std::optional<Printer> askPrinter(const std::string& title, const Printer& start, const std::string& folder = {});
+// the host cancelled. A PDF printer starts with its file, or with `folder` proposed. When the
+// chosen file is to be written (`writes`) and the ending added names an existing file the
+// dialog never asked about, the host is asked whether to replace it; No shows the dialog again.
+std::optional<Printer> askPrinter(const std::string& title, const Printer& start, const std::string& folder = {},
+                                  bool writes = true);
 
 // The device name the program shows for the current printer.
 Printer currentPrinter();

@@ -156,6 +156,50 @@ TEST_F(PreviewerTest, CopiesAndSelections) {
     }
 }
 
+// Copies to the PDF printer follow one rule on every route: a file a copy, "name.pdf" then
+// "name (2).pdf", each holding the report once, numbered from its own page 1.
+TEST_F(PreviewerTest, CopiesOfAPdfAreFilesEachNumberedFromItsFirstPage) {
+    struct Case {
+        const char* name;
+        bool preview;     // printed from the preview's "Print Options"
+        bool labelStyle;  // printed at once as labels and slips are
+    };
+    const Case cases[] = {
+        {"preview, Print The Report", true, false},
+        {"direct, style report", false, false},
+        {"direct, labels", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::TempFolder dir;
+        recorder->clear();
+        rep::setCurrentPrinter({rep::kPdfPrinter, {}});
+        start(130, c.labelStyle);
+        if (!c.preview) {
+            ASSERT_TRUE(d.choose("Destination", "Print Report")) << d.error();
+        }
+        ASSERT_TRUE(d.type("Copies:", "2")) << d.error();
+        ASSERT_TRUE(d.press("Ok")) << d.error();
+        if (c.preview) {
+            ASSERT_TRUE(d.press("Print The Report")) << d.error();
+            ASSERT_TRUE(d.press("Print")) << d.error();
+        }
+        ASSERT_TRUE(d.printToFile(dir.file("copies.pdf"))) << d.error() << d.windows();
+        EXPECT_FALSE(d.running()) << d.windows();
+        EXPECT_EQ(jobs(), (std::vector<std::vector<int>>{{1, 2, 3}, {1, 2, 3}}));
+        const auto printed = recorder->jobs();
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed[0].job.printer.pdfFile, dir.file("copies.pdf"));
+        EXPECT_EQ(printed[1].job.printer.pdfFile, dir.file("copies (2).pdf"));
+        for (const auto& j : printed)
+            for (std::size_t p = 0; p < j.texts.size(); ++p) {
+                const std::string stamp = "Page " + std::to_string(p + 1) + " of 3";
+                EXPECT_NE(j.texts[p].find(stamp), std::string::npos) << j.job.printer.pdfFile << " lacks " << stamp;
+            }
+        d.end();
+    }
+}
+
 // The preview: stamping, paging, a grid of thumbnails, zooms.
 TEST_F(PreviewerTest, PagesGridsAndZooms) {
     start(300);  // 6 pages
@@ -420,6 +464,77 @@ TEST_F(PreviewerTest, TwoReportsOfOneSessionDoNotShareTheFileChosen) {
     ASSERT_TRUE(d.press("Ok"));
     EXPECT_FALSE(d.request()) << d.windows();
     EXPECT_EQ(pdfPages(book), 2);
+}
+
+// A name typed without ".pdf" writes name.pdf; when that file exists the host is asked before
+// it is replaced, from the destination's printer dialog and from a print in the preview alike.
+// No shows the printer dialog again and writes nothing.
+TEST_F(PreviewerTest, ANameWithoutItsEndingNeverReplacesAFileUnasked) {
+    struct Case {
+        const char* name;
+        bool fromPreview;  // "Print Current Page Only" in the preview, else "Report Destination"
+        const char* reply;
+        int pagesAfter;    // plain.pdf's pages at the end
+    };
+    const Case cases[] = {
+        {"destination, No", false, "&No", 1},
+        {"preview page, No", true, "&No", 1},
+        {"destination, Yes", false, "&Yes", 3},
+        {"preview page, Yes", true, "&Yes", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::TempFolder dir;
+        rep::setPrintSink(std::make_shared<rep::render::RenderSink>());
+        rep::setCurrentPrinter({rep::kPdfPrinter, {}});
+        const std::string bare = dir.file("plain");
+        const std::string pdf = dir.file("plain.pdf");
+        // The first report writes plain.pdf: one page.
+        start(20);
+        ASSERT_TRUE(d.choose("Destination", "Print Report"));
+        ASSERT_TRUE(d.press("Select Printer and Setup Print Options"));
+        ASSERT_TRUE(d.printToFile(bare)) << d.error();
+        EXPECT_FALSE(d.request()) << d.request()->text;  // nothing there yet: nothing to ask
+        ASSERT_TRUE(d.press("Ok"));
+        EXPECT_FALSE(d.running()) << d.windows();
+        ASSERT_EQ(pdfPages(pdf), 1);
+        const std::string first = fixture::readText(pdf);
+
+        // The next one, three pages, is given the same bare name.
+        start(130);
+        if (c.fromPreview) {
+            ASSERT_TRUE(d.press("Ok"));
+            ASSERT_TRUE(d.press("Print Current Page Only"));
+        } else {
+            ASSERT_TRUE(d.choose("Destination", "Print Report"));
+            ASSERT_TRUE(d.press("Select Printer and Setup Print Options"));
+        }
+        ASSERT_TRUE(d.printToFile(bare)) << d.error();
+        auto q = d.request();
+        ASSERT_TRUE(q) << d.windows();
+        ASSERT_EQ(q->kind, rt::RequestKind::Message);
+        EXPECT_EQ(q->text, pdf + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(q->title, "Select A Printer");
+        ASSERT_EQ(q->buttons, (std::vector<std::string>{"&Yes", "&No"}));
+        EXPECT_EQ(q->defaultValue, q->values[1]);  // No
+        ASSERT_TRUE(d.answer(c.reply)) << d.error();
+        if (std::string(c.reply) == "&No") {
+            // Back in the printer dialog, which offers the file the host named.
+            ASSERT_TRUE(d.request()) << d.windows();
+            EXPECT_EQ(d.request()->kind, rt::RequestKind::Printer);
+            EXPECT_EQ(d.request()->path, pdf);
+            ASSERT_TRUE(d.dialogCancel());
+            EXPECT_FALSE(d.request()) << d.windows();
+        } else if (!c.fromPreview) {
+            ASSERT_TRUE(d.press("Ok"));
+        }
+        d.end();
+        EXPECT_EQ(pdfPages(pdf), c.pagesAfter);
+        if (std::string(c.reply) == "&No") {
+            EXPECT_EQ(fixture::readText(pdf), first);
+        }
+        EXPECT_EQ(fixture::namesIn(dir.path()), (std::vector<std::string>{"plain.pdf"}));
+    }
 }
 
 namespace {
