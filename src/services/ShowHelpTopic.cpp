@@ -2,7 +2,7 @@
 
 #include "data/globals.h"
 #include "runtime/files/folder.h"
-#include "runtime/shell/shell.h"
+#include "services/OpenWithShell.h"
 #include "runtime/text/text.h"
 
 // The compiled help is opened by the desktop: the topic's page of the installed help
@@ -12,11 +12,11 @@ void ShowHelpTopic(const std::string& topic) {
         const std::string contents = rt::clip(InstallFolder) + "/help/index.htm";
         if (topic.empty())
             // The installed help pages' contents when there is no compiled help file.
-            rt::shellOpen(!rt::fileExists(rt::clip(HelpFile)) && rt::fileExists(contents) ? contents
-                                                                                      : rt::clip(HelpFile));
+            OpenWithShell(0, !rt::fileExists(rt::clip(HelpFile)) && rt::fileExists(contents) ? contents
+                                                                                         : rt::clip(HelpFile));
         else
-            rt::shellOpen(rt::clip(InstallFolder) + "/help/" + topic + ".htm");
+            OpenWithShell(0, rt::clip(InstallFolder) + "/help/" + topic + ".htm");
     } else {
-        rt::shellOpen(rt::clip(WinHelpFile));
+        OpenWithShell(0, rt::clip(WinHelpFile));
     }
 }
