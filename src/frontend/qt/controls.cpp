@@ -125,13 +125,14 @@ struct ButtonAdapter {
     static void create(WindowView& v, const Ctl& c, Item& it) {
         auto* b = new QPushButton(v.canvas());
         b->setAutoDefault(false);
+        b->installEventFilter(&v);  // the focus decides which button Enter presses
         QObject::connect(b, &QPushButton::clicked, &v, [&v, id = c.id] { v.command(id); });
         it.w = b;
     }
-    static void apply(WindowView&, const Ctl& c, Item& it) {
+    static void apply(WindowView& v, const Ctl& c, Item& it) {
         auto* b = as<QPushButton>(it);
         b->setText(qs(c.text));
-        b->setDefault(c.isDefault);
+        b->setDefault(v.drawnAsDefault(c, b));
         b->setIcon(iconFor(c.icon));
     }
 };

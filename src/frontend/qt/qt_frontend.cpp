@@ -118,6 +118,20 @@ QRect QtFrontEnd::windowArea(int window) const {
     return QRect(t->mapToGlobal(QPoint(0, 0)), t->size());
 }
 
+QRect QtFrontEnd::askerArea(int window) const {
+    WindowView* v = view(window);
+    if (!v) return {};
+    // Window ids grow as windows open: the newest earlier one of the same thread asked.
+    for (auto it = views_.find(window); it != views_.begin();) {
+        --it;
+        if (it->second->thread() != v->thread() || it->second->kind() == rt::WindowKind::Frame) continue;
+        const QRect r = windowArea(it->first);
+        if (r.isValid()) return r;
+    }
+    if (QWidget* frame = dialogParent()) return QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    return {};
+}
+
 void QtFrontEnd::refresh() {
     link_->queued = false;
     if (inRefresh_) {  // reached from inside a refresh (a nested event loop): once more after it

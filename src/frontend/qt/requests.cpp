@@ -226,10 +226,10 @@ void RequestPresenter::finish(int id, const rt::Answer& a) {
 void RequestPresenter::present(Shown& s, int id, QDialog* d, std::function<rt::Answer(int)> answer) {
     connect(d, &QDialog::finished, this, [this, id, answer = std::move(answer)](int result) { finish(id, answer(result)); });
     d->setWindowModality(Qt::NonModal);
-    d->show();
-    // Over the window that asked, which for a frame's child is not the frame's centre.
+    // Over the window that asked, which for a frame's child is not the frame's centre. Placed
+    // before it shows too, so that a window manager takes the place as the program's own.
     const QRect asking = fe_.windowArea(s.window);
-    if (asking.isValid()) {
+    auto placeOver = [&] {
         const QRect box = d->frameGeometry();
         QPoint at = asking.center() - QPoint(box.width() / 2, box.height() / 2);
         if (QScreen* scr = d->screen()) {
@@ -238,7 +238,13 @@ void RequestPresenter::present(Shown& s, int id, QDialog* d, std::function<rt::A
             at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() - box.height())));
         }
         if (at != box.topLeft()) d->move(at);
+    };
+    if (asking.isValid()) {
+        d->adjustSize();
+        placeOver();
     }
+    d->show();
+    if (asking.isValid()) placeOver();
     s.w = d;
 }
 

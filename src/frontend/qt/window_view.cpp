@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,12 +326,17 @@ void WindowView::applyGeometry(bool first) {
         } else {
             QPoint pos;
             if (s.x < 0 || s.y < 0) {
-                QWidget* frame = fe_.dialogParent();
-                QRect area = frame ? QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size())
-                                   : (QGuiApplication::primaryScreen()
-                                          ? QGuiApplication::primaryScreen()->availableGeometry()
-                                          : QRect(0, 0, 1280, 1024));
+                // Over the window that opened it, which is not always the frame.
+                QRect area = fe_.askerArea(id_);
+                if (!area.isValid())
+                    area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                            : QRect(0, 0, 1280, 1024);
                 pos = area.center() - QPoint(dialog_->width() / 2, dialog_->height() / 2);
+                if (QScreen* scr = dialog_->screen() ? dialog_->screen() : QGuiApplication::primaryScreen()) {
+                    const QRect avail = scr->availableGeometry();
+                    pos.setX(std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.right() - dialog_->width())));
+                    pos.setY(std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.bottom() - dialog_->height())));
+                }
             } else {
                 pos = originOnScreen() + QPoint(du_.px(s.x), du_.py(s.y));
             }
@@ -410,9 +416,15 @@ void WindowView::applyEnabled() {
         QWidget* now = sub_->window()->focusWidget();
         if (now != sub_ && !sub_->isAncestorOf(now)) sub_->setFocus(Qt::OtherFocusReason);
     }
+    // Given back as the window returns from the one it opened: not the host's choice of a
+    // button for Enter.
     if (on && savedFocus_ && savedFocus_->isEnabled() && savedFocus_->isVisibleTo(content_)) {
-        if (isQtActive()) savedFocus_->setFocus(Qt::OtherFocusReason);
-        else pendingFocus_ = savedFocus_;
+        if (isQtActive()) {
+            savedFocus_->setFocus(Qt::ActiveWindowFocusReason);
+        } else {
+            pendingFocus_ = savedFocus_;
+            pendingRestores_ = true;
+        }
     }
 }
 
@@ -461,8 +473,9 @@ void WindowView::bringToFront() {
 
 void WindowView::activated() {
     if (pendingFocus_ && pendingFocus_->isEnabled() && pendingFocus_->isVisibleTo(top()))
-        focusControl(pendingFocus_);
+        focusControl(pendingFocus_, pendingRestores_ ? Qt::ActiveWindowFocusReason : Qt::OtherFocusReason);
     pendingFocus_ = nullptr;
+    pendingRestores_ = false;
 }
 
 QRect WindowView::clientRect() const {
@@ -672,10 +685,40 @@ bool WindowView::cellKey(QLineEdit* cell, const QKeyEvent* k) {
     return true;
 }
 
+bool WindowView::drawnAsDefault(const rt::Control& c, const QWidget* w) const {
+    return enterButton_ ? enterButton_ == w : c.isDefault;
+}
+
+void WindowView::drawDefaults() {
+    for (const rt::Control& c : state_->controls) {
+        if (c.kind != K::Button) continue;
+        auto it = items_.find(c.id);
+        if (it == items_.end()) continue;
+        if (auto* b = qobject_cast<QPushButton*>(it->second.w.data())) b->setDefault(drawnAsDefault(c, b));
+    }
+}
+
+void WindowView::buttonFocus(QPushButton* b, QEvent* e) {
+    if (!canvas_ || !canvas_->isAncestorOf(b)) return;
+    const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+    QPushButton* next = enterButton_;
+    if (e->type() == QEvent::FocusIn) {
+        // The focus given back as the window returns (from a dialog it opened, say) is no
+        // choice of the host's: Enter stays with the default button, as drawn.
+        next = why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason ? nullptr : b;
+    } else if (b == enterButton_ && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+        next = nullptr;  // the host moved on within the window
+    }
+    if (next == enterButton_) return;
+    enterButton_ = next;
+    drawDefaults();
+}
+
 void WindowView::enterKey() {
-    // Enter presses the default button; on a button it presses that button.
+    // Enter presses the button drawn as the default: a push button the host put the focus
+    // on, else the program's default button.
     QWidget* f = QApplication::focusWidget();
-    if (auto* b = qobject_cast<QPushButton*>(f); b && canvas_ && canvas_->isAncestorOf(b)) {
+    if (auto* b = qobject_cast<QPushButton*>(f); b && b == enterButton_ && canvas_ && canvas_->isAncestorOf(b)) {
         b->click();
         return;
     }
@@ -704,6 +747,8 @@ void WindowView::enterKey() {
 
 bool WindowView::eventFilter(QObject* o, QEvent* e) {
     if (destroying_) return false;
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+        if (auto* b = qobject_cast<QPushButton*>(o)) buttonFocus(b, e);
     if (e->type() == QEvent::KeyPress) {
         auto* cell = qobject_cast<QLineEdit*>(o);
         auto* k = static_cast<QKeyEvent*>(e);
@@ -1061,8 +1106,8 @@ void WindowView::takePendingTyping() {
     }
 }
 
-void WindowView::focusControl(QWidget* w) {
-    w->setFocus(Qt::OtherFocusReason);
+void WindowView::focusControl(QWidget* w, Qt::FocusReason why) {
+    w->setFocus(why);
     // An edit cell is typed over, as a fresh row is.
     const int id = controlOf(w);
     if (const rt::Control* c = control(id); c && cellList(*c)) selectWhole(w);
@@ -1177,8 +1222,12 @@ void WindowView::applyFocus(bool first) {
     if (!first && f == lastInputControl_ && !asked) return;
     QWidget* w = controlWidget(f);
     if (!w || !onCanvas(items_[f].kind) || !w->isEnabled() || !w->isVisibleTo(canvas_)) return;
-    if (first || isQtActive()) focusControl(w);
-    else pendingFocus_ = w;
+    if (first || isQtActive()) {
+        focusControl(w);
+    } else {
+        pendingFocus_ = w;
+        pendingRestores_ = false;
+    }
 }
 
 }  // namespace qtfe

@@ -30,6 +30,8 @@
 class QButtonGroup;
 class QVBoxLayout;
 
+class QPushButton;
+
 namespace qtfe {
 
 class QtFrontEnd;
@@ -87,6 +89,10 @@ public:
         return it == items_.end() ? nullptr : &it->second;
     }
     bool applying() const { return applying_; }  // showing the program's snapshot, not user input
+    // Whether a button is drawn as the default: the one Enter presses. A push button the host
+    // moved the focus to (a click, Tab) takes Enter while it has the focus; otherwise, and
+    // when the window comes back from a dialog it opened, the program's default button does.
+    bool drawnAsDefault(const rt::Control& c, const QWidget* w) const;
     const DialogUnits& units() const { return du_; }
     QMenuBar* menuBar();
     QToolBar* toolBar();
@@ -119,7 +125,7 @@ private:
     void placeCells(int list);
     QWidget* openCell(int list, bool onHighlight) const;
     void takePendingTyping();
-    void focusControl(QWidget* w);
+    void focusControl(QWidget* w, Qt::FocusReason why = Qt::OtherFocusReason);
     void relink();
     void applyFocus(bool first);
     const rt::Control* control(int id) const;
@@ -128,6 +134,9 @@ private:
     int currentTab(int sheet) const;
     QStatusBar* statusBar();
     void enterKey();
+    // The focus came to or left a push button: which one Enter presses, drawn so.
+    void buttonFocus(QPushButton* b, QEvent* e);
+    void drawDefaults();
     // A key that moves through the list, pressed in an edit cell over one of its rows, goes to
     // the program as the cell's key. False for a key the cell keeps.
     bool cellKey(QLineEdit* cell, const QKeyEvent* k);
@@ -170,7 +179,9 @@ private:
     std::uint64_t focusSerialApplied_ = 0;
     int lastInputControl_ = 0;   // the control the user's last event named
     QPointer<QWidget> pendingFocus_;  // asked for while the window was not active
+    bool pendingRestores_ = false;    // pendingFocus_ is the focus the window had, given back
     QPointer<QWidget> savedFocus_;    // had the focus when the window was disabled
+    QPointer<QPushButton> enterButton_;  // a focused push button that takes Enter, else none
     std::string fontKey_;
     std::string iconName_;       // the window's icon as last applied
     // Geometry and state in dialog units: as the last snapshot had them, and as the window

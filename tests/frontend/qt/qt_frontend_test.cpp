@@ -620,6 +620,96 @@ TEST_F(QtFrontEndTest, EscapeAndCloseAnswerTheCancellingButtonNeverTheDefault) {
     }
 }
 
+// Enter presses the button drawn as the default. A button the host puts the focus on is
+// drawn so and takes Enter; once a dialog it opened has been answered, the window's default
+// button takes Enter again, and is drawn so, though the focus came back to the other button.
+TEST_F(QtFrontEndTest, EnterPressesTheButtonDrawnAsTheDefault) {
+    std::atomic<int> okId{0}, chooseId{0};
+    rt::startProgram([&] {
+        rt::Window f("Test Frame", rt::WindowKind::Frame, -1, -1, 500, 340);
+        f.open();
+        rt::Window w("Destination", rt::WindowKind::Dialog, -1, -1, 200, 80);
+        w.setFont(rt::Font{"Arial", 8});
+        const int entry = w.entry("?Copies", "@n3", 10, 10, 40, 12);
+        const int choose = w.button("?Choose", "Select Printer", 10, 40, 80, 14);
+        const int ok = w.button("?Ok", "Ok", 100, 40, 40, 14);
+        w.button("?Cancel", "Cancel", 150, 40, 40, 14);
+        w.edit(ok).isDefault = true;
+        okId = ok;
+        chooseId = choose;
+        w.open();
+        w.select(entry);
+        while (w.accept()) {
+            if (w.code() != rt::EvAccepted) continue;
+            seen_.event(w.event());
+            if (w.field() == choose) seen_.answer(rt::message("Chosen.", "Select A Printer"));
+        }
+        f.close();
+    });
+    WindowView* v = waitTitled("Destination");
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(waitFor([&] { return okId > 0; }));
+    auto* chooseButton = qobject_cast<QPushButton*>(v->controlWidget(chooseId));
+    auto* okButton = qobject_cast<QPushButton*>(v->controlWidget(okId));
+    ASSERT_TRUE(chooseButton && okButton);
+    v->top()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return v->top()->isActiveWindow(); }, 2000));
+    auto pressed = [&] {
+        std::vector<int> out;
+        for (const auto& e : seen_.all())
+            if (e.code == rt::EvAccepted && e.control != 1) out.push_back(e.control);
+        return out;
+    };
+    auto enter = [&] {
+        QWidget* f = QApplication::focusWidget();
+        key(f ? f : v->top(), Qt::Key_Return);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool chooseDrawn;  // "Select Printer" drawn as the default, and Enter presses it
+    };
+    const Case cases[] = {
+        {"focus in the field", [&] { v->controlWidget(1)->setFocus(Qt::MouseFocusReason); }, false},
+        {"tabbed to the button", [&] { chooseButton->setFocus(Qt::TabFocusReason); }, true},
+        {"the button clicked, its dialog answered",
+         [&] {
+             const std::size_t answered = seen_.allAnswers().size();
+             click(chooseButton, chooseButton->rect().center());
+             QMessageBox* box = nullptr;
+             ASSERT_TRUE(waitFor([&] { return (box = findTopLevel<QMessageBox>()) != nullptr; }));
+             box->buttons()[0]->click();
+             ASSERT_TRUE(waitFor([&] { return !findTopLevel<QMessageBox>() && seen_.allAnswers().size() == answered + 1; }));
+             v->top()->activateWindow();
+             ASSERT_TRUE(waitFor([&] { return v->top()->isActiveWindow() && chooseButton->hasFocus(); }, 2000))
+                 << "the focus did not come back to the button";
+             seen_.clear();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen_.clear();
+        c.before();
+        QApplication::processEvents();
+        EXPECT_EQ(chooseButton->isDefault(), c.chooseDrawn);
+        EXPECT_EQ(okButton->isDefault(), !c.chooseDrawn);
+        if (c.chooseDrawn) {
+            // Enter opens the button's dialog: answer it.
+            enter();
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (box = findTopLevel<QMessageBox>()) != nullptr; }));
+            EXPECT_EQ(pressed(), std::vector<int>{chooseId});
+            box->buttons()[0]->click();
+            ASSERT_TRUE(waitFor([&] { return !findTopLevel<QMessageBox>(); }));
+            continue;
+        }
+        enter();
+        ASSERT_TRUE(waitFor([&] { return !pressed().empty(); }));
+        EXPECT_EQ(pressed(), std::vector<int>{okId});
+    }
+}
+
 // Escape in the font dialog's fields cancels the whole dialog: nothing of it stays on screen,
 // and the program hears a cancel.
 TEST_F(QtFrontEndTest, ASaveDialogAddsTheProgramsOwnLowerCaseExtension) {
