@@ -263,6 +263,10 @@ void LabelMaker::run() {
 
     while (w_.accept()) {
         const rt::EventData e = w_.event();
+        if (e.code == EventSongBookClosed) {
+            w_.close();
+            continue;
+        }
         if (e.control == list_ && e.code == rt::EvNewSelection) clickColumn_ = e.column;
         if (e.control != 0 && discs_.take()) {
             if (!healthy()) break;

@@ -61,10 +61,13 @@ constexpr const char* kHelpTopic = "WorkingWithSongBook";
 enum ListNo { ByTitle = 0, ByArtist = 1, ByDisc = 2 };
 
 // Label and slip setup and the reports menu run beside the workspace, on threads of their own.
-void startPrintTask(rt::Procedure procedure) {
-    if (rt::startThread(std::move(procedure), 25000) == 0)
+// The thread's number, 0 when it could not start.
+int startPrintTask(rt::Procedure procedure) {
+    const int thread = rt::startThread(std::move(procedure), 25000);
+    if (thread == 0)
         rt::message("No further task can be started now. Close one of the open windows and try again.", "",
                     rt::Icon::Exclamation);
+    return thread;
 }
 
 std::string trackText(std::uint32_t track) { return track ? std::to_string(track) : std::string(); }
@@ -154,6 +157,7 @@ private:
     rt::View artistView_{SBK, SongBook::KARTIST};
     rt::View discView_{SBD, SBDiscs::KALTDISKID};
     std::array<std::unique_ptr<BrowseList>, 3> lists_;
+    std::vector<int> labelSetups_;  // threads of the label setups started here
     int current_ = ByTitle;
 
     // Search: where the last match was (a position of the search selection), its field in
@@ -441,6 +445,8 @@ void Workspace::run() {
         }
     }
     for (auto& l : lists_) l->close();
+    // A label setup offers this SongBook's discs: it closes with it.
+    for (int thread : labelSetups_) rt::postToThread(EventSongBookClosed, thread);
 }
 
 void Workspace::firstDisplay() {
@@ -573,7 +579,7 @@ void Workspace::command(int id) {
     } else if (id == printSongBookItem_) {
         rt::startThread(SongBookDesigner);
     } else if (id == printLabelsItem_) {
-        startPrintTask(CdLabelMakerSetup);
+        if (const int thread = startPrintTask(CdLabelMakerSetup)) labelSetups_.push_back(thread);
     } else if (id == requestCardsItem_) {
         startPrintTask(RequestCardSetup);
     } else if (id == reportsItem_) {

@@ -313,3 +313,33 @@ TEST_F(OpenTest, ZeroBrandNumbersOfTheBrandFileBecomeOne) {
 
 }  // namespace
 }  // namespace workspace_test
+
+namespace workspace_test {
+namespace {
+
+// The CD label setup offers the discs of the SongBook whose workspace started it: when that
+// workspace closes, the setup closes with it instead of offering discs it can no longer print.
+TEST_F(OpenTest, ALabelSetupStartedFromTheWorkspaceClosesWithIt) {
+    makeSongBook("Songs", sampleListings(), sampleDiscs());
+    // As in the program, the workspace runs on a thread beside the frame's, which goes on.
+    ASSERT_TRUE(d_.start([] {
+        rt::Window frame("Frame", rt::WindowKind::Frame, -1, -1, 400, 300);
+        frame.open();
+        rt::startThread(BrowseSongBook);
+        while (frame.accept()) {
+        }
+    })) << d_.error();
+    chooseInExplorer("Songs");
+    ASSERT_NE(workspace(), nullptr) << d_.windows();
+    ASSERT_TRUE(d_.in(workspaceTitle()).menu({"&Print", "Print Disc &Labels"})) << d_.error();
+    ASSERT_TRUE(d_.window("Custom CD Label Maker - Setup")) << d_.windows();
+    ASSERT_TRUE(d_.in(workspaceTitle()).press("Close SongBook")) << d_.error();
+    EXPECT_EQ(workspace(), nullptr) << d_.windows();
+    EXPECT_FALSE(d_.window("Custom CD Label Maker - Setup")) << d_.windows();
+    EXPECT_FALSE(d_.request()) << d_.request()->text;
+    EXPECT_TRUE(d_.window("Frame")) << d_.windows();
+    EXPECT_EQ(SongBookIsOpen, 0);
+}
+
+}  // namespace
+}  // namespace workspace_test
