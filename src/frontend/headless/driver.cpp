@@ -680,6 +680,16 @@ bool Driver::keyIn(const std::string* title, const std::string& list, const std:
     WindowPtr w;
     if (!target(title, w)) return false;
     const rt::Control* c = nullptr;
+    // Home and End alone move in the text of an edit cell over a list row, as in a field:
+    // the cell keeps them and the program hears nothing (their Ctrl forms are the cell's keys).
+    if ((code == rt::KeyHome || code == rt::KeyEnd) && !list.empty() && list != "-")
+        if (const rt::Control* f = pick(*w, matches(*w, list, {K::Entry}))) {
+            const rt::Control* over = f->parent ? byId(*w, f->parent) : nullptr;
+            if (over && over->kind == K::List) {
+                if (std::string u = unusable(*w, *f); !u.empty()) return fail(u);
+                return succeed();
+            }
+        }
     if ((code == rt::KeyEnter || rt::isCellKey(code)) && !list.empty() && list != "-") {
         // Enter in a field: what was typed is the program's, then the key. The keys that move
         // through a list reach the program from an edit cell over one of its rows.

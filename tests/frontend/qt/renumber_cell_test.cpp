@@ -246,6 +246,87 @@ TEST_F(QtRenumberTest, DownAndPageDownStoreIntoTheRowTypedOnAndTheCellFollowsThe
     EXPECT_TRUE(waitFor([] { return !rt::programRunning(); }));
 }
 
+// Home, End, Left and Right alone move the cursor in the typed id: nothing is stored and the
+// highlight stays. Their Ctrl forms store the id into the row typed on and move between discs.
+TEST_F(QtRenumberTest, PlainCursorKeysEditTheTypedIdAndOnlyTheirCtrlFormsMove) {
+    rt::startProgram([] {
+        {
+            DataFileUse discs(SBD), songBook(SBK);
+            char disc[16];
+            for (int i = 1; i <= 30; ++i) {
+                std::snprintf(disc, sizeof disc, "CV%04d", 100 + i);
+                listing_test::addDisc(disc, std::to_string(100 + i));
+            }
+        }
+        RenumberDiscs();
+    });
+    WindowView* v = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (v = titled(kRenumber)) && v->alive(); }));
+    ListControl* list = v->list(idOf(v, "?List"));
+    auto* cell = qobject_cast<QLineEdit*>(v->controlWidget(idOf(v, "?SBD:ALTDISKID")));
+    ASSERT_TRUE(list && cell);
+    QTableView* t = list->table();
+    v->top()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return cell->hasFocus(); }, 2000));
+    auto shown = [&](int row, int column) {
+        return list->model()->data(list->model()->index(row - 1, column - 1), Qt::DisplayRole).toString().toStdString();
+    };
+    auto highlighted = [&] {
+        const int n = list->model()->selected();
+        return n > 0 ? shown(n, 1) : std::string();
+    };
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* edited;     // the cell after the key and an "x" typed: "" for the keys that move
+        const char* landsOn;    // the disc highlighted afterwards
+    };
+    const Case cases[] = {
+        {"Home", Qt::Key_Home, Qt::NoModifier, "xAB", "CV0103"},
+        {"End", Qt::Key_End, Qt::NoModifier, "ABx", "CV0103"},
+        {"Left", Qt::Key_Left, Qt::NoModifier, "AxB", "CV0103"},
+        {"Right", Qt::Key_Right, Qt::NoModifier, "ABx", "CV0103"},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, "", "CV0101"},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, "", "CV0130"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Disc 3 is on the first page's third row: Ctrl+Home goes back to the top first.
+        {
+            QKeyEvent top(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &top);
+            ASSERT_TRUE(waitFor([&] { return highlighted() == "CV0101"; }));
+        }
+        clickAt(v->top(), t->viewport()->mapToGlobal(t->visualRect(list->model()->index(2, 0)).center()));
+        ASSERT_TRUE(waitFor([&] { return highlighted() == "CV0103" && cell->hasFocus(); }));
+        const auto before = discs();
+        typeKeys("AB");
+        ASSERT_EQ(cell->text(), "AB");
+        // Left goes back one letter for Right to have somewhere to go.
+        if (c.key == Qt::Key_Right) {
+            QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &left);
+        }
+        QKeyEvent press(QEvent::KeyPress, c.key, c.mods);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        if (*c.edited) {
+            typeKeys("x");
+            waitFor([] { return false; }, 150);
+            EXPECT_EQ(cell->text().toStdString(), c.edited);
+            EXPECT_EQ(highlighted(), c.landsOn);
+            EXPECT_EQ(discs(), before) << "a key that moves in the text stored the id";
+        } else {
+            auto expected = before;
+            expected["CV0103"] = "AB";
+            ASSERT_TRUE(waitFor([&] { return discs() == expected; })) << "the id was not stored";
+            EXPECT_TRUE(waitFor([&] { return highlighted() == c.landsOn; })) << highlighted();
+        }
+    }
+    v->top()->close();
+    EXPECT_TRUE(waitFor([] { return !rt::programRunning(); }));
+}
+
 // "Confirm Deletion" left with Escape or its close box deletes nothing.
 TEST_F(QtRenumberTest, ConfirmDeletionLeftWithEscapeOrCloseDeletesNothing) {
     rt::startProgram([] {

@@ -333,6 +333,7 @@ struct CellKeyCase {
     const char* key;
     int highlighted;        // the disc highlighted afterwards (by its number)
     const char* focused;    // the cell the cursor is in afterwards
+    bool inTheText = false; // a key that moves in the typed id: nothing is stored
 };
 
 class RenumberCellKeyTest : public RenumberKeysTest, public ::testing::WithParamInterface<CellKeyCase> {};
@@ -345,9 +346,10 @@ TEST_P(RenumberCellKeyTest, TheTypedIdGoesIntoTheRowTypedOnAndTheKeyMovesTheHigh
     ASSERT_EQ(d_.rows("?List").size(), 18u);
     typeOnFifth("905");
     const auto expected = storedWith(5, "905");
+    const auto before = stored();
     ASSERT_TRUE(d_.key("?SBD:ALTDISKID", c.key)) << d_.error();
     EXPECT_EQ(message(), "");
-    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(stored(), c.inTheText ? before : expected);
     EXPECT_EQ(highlightedDisc(), discName(c.highlighted));
     EXPECT_EQ(focus(), idOf(c.focused));
     EXPECT_EQ(d_.value("?SBD:ALTDISKID"), c.highlighted == 5 ? "905" : std::to_string(100 + c.highlighted));
@@ -363,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CellKeyCase{"CtrlPageDown", 23, "?SBD:ALTDISKID"}, CellKeyCase{"PageUp", 1, "?SBD:ALTDISKID"},
                       CellKeyCase{"CtrlPageUp", 1, "?SBD:ALTDISKID"}, CellKeyCase{"CtrlHome", 1, "?SBD:ALTDISKID"},
                       CellKeyCase{"CtrlEnd", kDiscs, "?SBD:ALTDISKID"}, CellKeyCase{"CtrlLeft", 5, "?SBD:UNQDISKID"},
-                      CellKeyCase{"CtrlRight", 5, "?SBD:ALTDISKID"}, CellKeyCase{"CtrlInsert", 5, "?SBD:ALTDISKID"}),
+                      CellKeyCase{"CtrlRight", 5, "?SBD:ALTDISKID"}, CellKeyCase{"CtrlInsert", 5, "?SBD:ALTDISKID"},
+                      CellKeyCase{"Home", 5, "?SBD:ALTDISKID", true}, CellKeyCase{"End", 5, "?SBD:ALTDISKID", true}),
     [](const auto& i) { return std::string(i.param.key); });
 
 TEST_F(RenumberKeysTest, TheCurrentColumnStaysWithinTheTwoCellsAndFollowsTheMoves) {
