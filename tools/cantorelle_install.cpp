@@ -101,9 +101,22 @@ int main(int argc, char** argv) {
     }
 
     writeHelp(folder);
+    // The SongBooks the host makes in the demo stay inside it: the SongBook File Explorer
+    // starts in the default SongBook folder, and without one in the folder the program was
+    // started from.
+    const std::string songBooks = folder + "/SongBooks";
+    std::filesystem::create_directories(songBooks, ec);
+    if (ec || !rt::folderExists(songBooks)) {
+        std::fprintf(stderr, "cantorelle-install: cannot create %s: %s\n", songBooks.c_str(),
+                     ec ? ec.message().c_str() : "not a folder");
+        return 1;
+    }
+    if (ReadRegistryValue("General", "SongBookPath", "", RegistryProgramPath).empty())
+        WriteRegistryValue("General", "SongBookPath", RegistryProgramPath, songBooks);
     WriteRegistryValue("Install", "InstallDir", RegistryProgramPath, folder);
     WriteRegistryValue("Settings", "CompanyWebAddress", RegistryProgramPath, kCompanyWebAddress);
-    if (ReadRegistryValue("Install", "InstallDir", "0", RegistryProgramPath) != folder) {
+    if (ReadRegistryValue("Install", "InstallDir", "0", RegistryProgramPath) != folder ||
+        ReadRegistryValue("General", "SongBookPath", "", RegistryProgramPath).empty()) {
         std::fprintf(stderr, "cantorelle-install: could not record the installation in %s\n",
                      rt::configFolder().c_str());
         return 1;

@@ -155,8 +155,9 @@ protected:
     int run(const std::string& args, const std::string& script, std::string& output) {
         fs::path file = dir_ / "script.txt";
         std::ofstream(file) << script;
-        std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' '" + tool_.string() + "' " + args +
-                          " < '" + file.string() + "' 2>&1";
+        std::string cmd = (cwd_.empty() ? std::string() : "cd '" + cwd_.string() + "' && ") + "XDG_CONFIG_HOME='" +
+                          (dir_ / "config").string() + "' '" + tool_.string() + "' " + args + " < '" + file.string() +
+                          "' 2>&1";
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return -1;
         char buf[4096];
@@ -176,6 +177,7 @@ protected:
     }
     fixture::TempFolder tmp_{"cantorelle-script-test"};
     fs::path tool_, dir_;
+    fs::path cwd_;  // where the tool starts ("": the test's own folder)
 };
 
 TEST_F(ScriptToolTest, ExitStatuses) {
@@ -216,6 +218,31 @@ TEST_F(ScriptToolTest, ProgramMainOnADemoInstallationShowsTheFrameAndQuickStart)
 
     EXPECT_EQ(run("", "start ProgramMain\nexpect \"No Such Window Text\"\n", out), 1) << out;
     EXPECT_NE(out.find("expect failed"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A new host starts the demo from the folder they unpacked the program in: the explorer starts
+// in the demo's own SongBook folder, and the first SongBook lands there, not where the program
+// was started.
+TEST_F(ScriptToolTest, TheDemoKeepsItsSongBooksInItsOwnFolder) {
+    if (!installDemo()) GTEST_SKIP() << "cantorelle-install is not built";
+    cwd_ = dir_ / "checkout";
+    fs::create_directories(cwd_);
+    const fs::path books = dir_ / "inst" / "SongBooks";
+    ASSERT_TRUE(fs::is_directory(books));
+    std::string out;
+    EXPECT_EQ(run("", "start ProgramMain\npress Start\nexpect \"" + books.string() +
+                          "\"\npress \"&New SongBook\"\ntype ?GLO:SHORTSONGBOOKNAME Friday\npress OK\n"
+                          "press \"OK, let's proceed....\"\nexpect \"Total Song Tracks: 0\"\n",
+                  out),
+              0)
+        << out;
+    EXPECT_TRUE(fs::exists(books / "Friday.2bk")) << out;
+    EXPECT_TRUE(fs::exists(books / "Friday.2bd")) << out;
+    EXPECT_TRUE(fs::is_empty(cwd_)) << "the program wrote into the folder it was started from";
 }
 
 }  // namespace
