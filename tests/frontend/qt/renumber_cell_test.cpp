@@ -51,6 +51,27 @@ protected:
         }
         return out;
     }
+    // "Renumber Disc(s)" over discs CV0101 on with the custom ids 101 on, the cursor in the
+    // custom id cell.
+    void openRenumber(int count, WindowView*& v, ListControl*& list, QLineEdit*& cell) {
+        rt::startProgram([count] {
+            {
+                DataFileUse discs(SBD), songBook(SBK);
+                char disc[16];
+                for (int i = 1; i <= count; ++i) {
+                    std::snprintf(disc, sizeof disc, "CV%04d", 100 + i);
+                    listing_test::addDisc(disc, std::to_string(100 + i));
+                }
+            }
+            RenumberDiscs();
+        });
+        ASSERT_TRUE(waitFor([&] { return (v = titled(kRenumber)) && v->alive(); }));
+        list = v->list(idOf(v, "?List"));
+        cell = qobject_cast<QLineEdit*>(v->controlWidget(idOf(v, "?SBD:ALTDISKID")));
+        ASSERT_TRUE(list && cell);
+        v->top()->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return cell->hasFocus(); }, 2000));
+    }
     // A click where a person would click: on whatever widget shows at that point of the window.
     static void clickAt(QWidget* window, QPoint global) {
         QWidget* target = window->childAt(window->mapFromGlobal(global));
@@ -158,25 +179,11 @@ TEST_F(QtRenumberTest, EnterStoresTheIdTypedOverTheClickedRowIntoThatDiscAlone) 
 // Down and PgDn in the cell store what was typed into the disc of the row typed on, and the
 // cell moves with the highlight, the cursor in it.
 TEST_F(QtRenumberTest, DownAndPageDownStoreIntoTheRowTypedOnAndTheCellFollowsTheHighlight) {
-    rt::startProgram([] {
-        {
-            DataFileUse discs(SBD), songBook(SBK);
-            char disc[16];
-            for (int i = 1; i <= 60; ++i) {
-                std::snprintf(disc, sizeof disc, "CV%04d", 100 + i);
-                listing_test::addDisc(disc, std::to_string(100 + i));
-            }
-        }
-        RenumberDiscs();
-    });
     WindowView* v = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (v = titled(kRenumber)) && v->alive(); }));
-    ListControl* list = v->list(idOf(v, "?List"));
-    auto* cell = qobject_cast<QLineEdit*>(v->controlWidget(idOf(v, "?SBD:ALTDISKID")));
-    ASSERT_TRUE(list && cell);
+    ListControl* list = nullptr;
+    QLineEdit* cell = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openRenumber(60, v, list, cell));
     QTableView* t = list->table();
-    v->top()->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return cell->hasFocus(); }, 2000));
     auto shown = [&](int row, int column) {
         return list->model()->data(list->model()->index(row - 1, column - 1), Qt::DisplayRole).toString().toStdString();
     };
@@ -249,25 +256,11 @@ TEST_F(QtRenumberTest, DownAndPageDownStoreIntoTheRowTypedOnAndTheCellFollowsThe
 // Home, End, Left and Right alone move the cursor in the typed id: nothing is stored and the
 // highlight stays. Their Ctrl forms store the id into the row typed on and move between discs.
 TEST_F(QtRenumberTest, PlainCursorKeysEditTheTypedIdAndOnlyTheirCtrlFormsMove) {
-    rt::startProgram([] {
-        {
-            DataFileUse discs(SBD), songBook(SBK);
-            char disc[16];
-            for (int i = 1; i <= 30; ++i) {
-                std::snprintf(disc, sizeof disc, "CV%04d", 100 + i);
-                listing_test::addDisc(disc, std::to_string(100 + i));
-            }
-        }
-        RenumberDiscs();
-    });
     WindowView* v = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (v = titled(kRenumber)) && v->alive(); }));
-    ListControl* list = v->list(idOf(v, "?List"));
-    auto* cell = qobject_cast<QLineEdit*>(v->controlWidget(idOf(v, "?SBD:ALTDISKID")));
-    ASSERT_TRUE(list && cell);
+    ListControl* list = nullptr;
+    QLineEdit* cell = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openRenumber(30, v, list, cell));
     QTableView* t = list->table();
-    v->top()->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return cell->hasFocus(); }, 2000));
     auto shown = [&](int row, int column) {
         return list->model()->data(list->model()->index(row - 1, column - 1), Qt::DisplayRole).toString().toStdString();
     };

@@ -50,6 +50,16 @@ protected:
         })) << d.error();
         ASSERT_TRUE(d.window("Report Destination")) << d.windows();
     }
+    // Starts the report and confirms "Report Destination" with `copies` copies, to the
+    // preview or printed at once.
+    void startWithCopies(int rows, bool labelStyle, bool preview, int copies) {
+        start(rows, labelStyle);
+        if (!preview) {
+            ASSERT_TRUE(d.choose("Destination", "Print Report")) << d.error();
+        }
+        ASSERT_TRUE(d.type("Copies:", std::to_string(copies))) << d.error();
+        ASSERT_TRUE(d.press("Ok")) << d.error();
+    }
     std::string zone(int n) {
         auto s = d.status();
         return static_cast<int>(s.size()) >= n ? s[static_cast<std::size_t>(n - 1)] : std::string();
@@ -112,12 +122,7 @@ TEST_F(PreviewerTest, CopiesAndSelections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder->clear();
-        start(130, c.labelStyle);
-        if (!c.preview) {
-            ASSERT_TRUE(d.choose("Destination", "Print Report")) << d.error();
-        }
-        ASSERT_TRUE(d.type("Copies:", "2")) << d.error();
-        ASSERT_TRUE(d.press("Ok")) << d.error();
+        ASSERT_NO_FATAL_FAILURE(startWithCopies(130, c.labelStyle, c.preview, 2));
         if (c.preview) {
             ASSERT_TRUE(d.window("Test Report Preview")) << d.windows();
             for (int m : c.marks) {
@@ -174,12 +179,7 @@ TEST_F(PreviewerTest, CopiesOfAPdfAreFilesEachNumberedFromItsFirstPage) {
         fixture::TempFolder dir;
         recorder->clear();
         rep::setCurrentPrinter({rep::kPdfPrinter, {}});
-        start(130, c.labelStyle);
-        if (!c.preview) {
-            ASSERT_TRUE(d.choose("Destination", "Print Report")) << d.error();
-        }
-        ASSERT_TRUE(d.type("Copies:", "2")) << d.error();
-        ASSERT_TRUE(d.press("Ok")) << d.error();
+        ASSERT_NO_FATAL_FAILURE(startWithCopies(130, c.labelStyle, c.preview, 2));
         if (c.preview) {
             ASSERT_TRUE(d.press("Print The Report")) << d.error();
             ASSERT_TRUE(d.press("Print")) << d.error();
