@@ -118,13 +118,12 @@ QRect QtFrontEnd::windowArea(int window) const {
     return QRect(t->mapToGlobal(QPoint(0, 0)), t->size());
 }
 
-QRect QtFrontEnd::askerArea(int window) const {
-    WindowView* v = view(window);
-    if (!v) return {};
-    // Window ids grow as windows open: the newest earlier one of the same thread asked.
-    for (auto it = views_.find(window); it != views_.begin();) {
+QRect QtFrontEnd::askerArea(int window, int thread) const {
+    // Window ids grow as windows open: the newest earlier one of the same thread asked. (The
+    // window itself may not be listed yet: it is placed while its view is made.)
+    for (auto it = views_.lower_bound(window); it != views_.begin();) {
         --it;
-        if (it->second->thread() != v->thread() || it->second->kind() == rt::WindowKind::Frame) continue;
+        if (it->second->thread() != thread || it->second->kind() == rt::WindowKind::Frame) continue;
         const QRect r = windowArea(it->first);
         if (r.isValid()) return r;
     }

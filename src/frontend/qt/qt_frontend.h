@@ -47,9 +47,9 @@ public:
     QWidget* dialogParent() const;    // the frame's main window, or null
     QWidget* requestParent(int window) const;
     QRect windowArea(int window) const;  // where the window shows on the screen, or empty
-    // Where the window that opened `window` shows: its thread's newest earlier window, else the
-    // frame's; empty when neither shows.
-    QRect askerArea(int window) const;
+    // Where the window that opened `window` (of program thread `thread`) shows: the thread's
+    // newest earlier window, else the frame; empty when neither shows.
+    QRect askerArea(int window, int thread) const;
     RequestPresenter* requests() const { return requests_.get(); }
     static QIcon programIcon();
 

@@ -327,7 +327,7 @@ void WindowView::applyGeometry(bool first) {
             QPoint pos;
             if (s.x < 0 || s.y < 0) {
                 // Over the window that opened it, which is not always the frame.
-                QRect area = fe_.askerArea(id_);
+                QRect area = fe_.askerArea(id_, state_->thread);
                 if (!area.isValid())
                     area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                             : QRect(0, 0, 1280, 1024);

@@ -695,19 +695,52 @@ TEST_F(QtFrontEndTest, EnterPressesTheButtonDrawnAsTheDefault) {
         EXPECT_EQ(chooseButton->isDefault(), c.chooseDrawn);
         EXPECT_EQ(okButton->isDefault(), !c.chooseDrawn);
         if (c.chooseDrawn) {
-            // Enter opens the button's dialog: answer it.
+            // Enter opens the button's dialog: answer it, and wait until the program has.
+            const std::size_t answered = seen_.allAnswers().size();
             enter();
             QMessageBox* box = nullptr;
             ASSERT_TRUE(waitFor([&] { return (box = findTopLevel<QMessageBox>()) != nullptr; }));
             EXPECT_EQ(pressed(), std::vector<int>{chooseId});
             box->buttons()[0]->click();
-            ASSERT_TRUE(waitFor([&] { return !findTopLevel<QMessageBox>(); }));
+            ASSERT_TRUE(waitFor([&] { return !findTopLevel<QMessageBox>() && seen_.allAnswers().size() == answered + 1; }));
             continue;
         }
         enter();
         ASSERT_TRUE(waitFor([&] { return !pressed().empty(); }));
         EXPECT_EQ(pressed(), std::vector<int>{okId});
     }
+}
+
+// A dialog the program does not place opens over the window that opened it (the thread's
+// newest earlier window), not over the middle of the frame.
+TEST_F(QtFrontEndTest, AnUnplacedDialogOpensOverTheWindowThatOpenedIt) {
+    std::atomic<bool> open{false};
+    rt::startProgram([&] {
+        rt::Window f("Test Frame", rt::WindowKind::Frame, -1, -1, 500, 340);
+        f.open();
+        rt::Window preview("Preview", rt::WindowKind::Dialog, 10, 10, 160, 100);
+        preview.open();
+        rt::Window change("Change the Report Display", rt::WindowKind::Dialog, -1, -1, 80, 40);
+        change.open();
+        open = true;
+        while (change.accept()) {
+        }
+        while (preview.accept()) {
+        }
+        while (f.accept()) {
+        }
+    });
+    WindowView* preview = waitTitled("Preview");
+    WindowView* change = waitTitled("Change the Report Display");
+    WindowView* f = frame();
+    ASSERT_TRUE(preview && change && f);
+    ASSERT_TRUE(waitFor([&] { return open && change->top()->isVisible(); }));
+    const QRect asker = preview->top()->frameGeometry();
+    const QRect shown = change->top()->frameGeometry();
+    const QRect frameArea = f->top()->frameGeometry();
+    EXPECT_TRUE(asker.contains(shown.center())) << "shown at " << shown.x() << "," << shown.y();
+    EXPECT_LT((shown.center() - asker.center()).manhattanLength(), 24);
+    EXPECT_GT((shown.center() - frameArea.center()).manhattanLength(), 24) << "centred over the frame";
 }
 
 // Escape in the font dialog's fields cancels the whole dialog: nothing of it stays on screen,
