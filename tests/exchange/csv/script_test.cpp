@@ -30,6 +30,7 @@ TEST(ExchangeScript, ExportsTheOpenSongBookAndImportsTheFileIntoAnother) {
                                          "press Start\n"
                                          "press \"&Change Folder\"\n"
                                          "dialog " << books << "\n"
+                                         "press \"&Set as Default SongBook Folder\"\n"
                                          "press \"&New SongBook\"\n"
                                          "type ?GLO:SHORTSONGBOOKNAME First\n"
                                          "press OK\n"
