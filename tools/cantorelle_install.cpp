@@ -63,6 +63,7 @@ void writeHelp(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::prepareProcess();
     const std::string arg = argc == 2 ? argv[1] : "";
     if (arg == "--help" || arg == "-h") {
         std::printf("usage: cantorelle-install FOLDER\n");

@@ -90,6 +90,7 @@ std::string pack(const std::string& from, rt::TempFile& out, const std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::prepareProcess();
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {

@@ -23,6 +23,7 @@ void usage(std::ostream& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::prepareProcess();
     headless::ScriptOptions options;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {

@@ -6,6 +6,7 @@
 #include "shell/ProgramMain.h"
 
 int main(int argc, char** argv) {
+    rt::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cantorelle"));
     QApplication::setQuitOnLastWindowClosed(false);  // the program decides when it ends

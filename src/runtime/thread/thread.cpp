@@ -1,5 +1,7 @@
 #include "runtime/thread/thread.h"
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -231,6 +233,8 @@ void startProgram(Procedure main) {
         core::programActive = false;
     });
 }
+
+void prepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void joinProgram() {
     if (core::programThread.joinable()) core::programThread.join();

@@ -37,6 +37,11 @@ struct ProgramEnd {};
 [[noreturn]] void halt(const std::string& message = {});
 bool halted();
 
+// Sets up the process for the program: called first thing in every executable's main. A write
+// past a file-size limit then fails with EFBIG, reported like a full disc, instead of the
+// signal (SIGXFSZ) ending the process with a file half written and no word.
+void prepareProcess();
+
 // Runs `main` as program thread 1 and returns when it and every thread it started ended.
 // The runtime is fresh for each run (windows, queues, thread numbers).
 void runProgram(Procedure main);

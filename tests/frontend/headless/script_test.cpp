@@ -1,9 +1,12 @@
 #include "frontend/headless/script.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +169,38 @@ protected:
         int st = ::pclose(p);
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
+    // The same with a file-size limit of `limit` bytes, started as a shell starts it (the
+    // signal for a file past the limit at its default): its exit status, or 128 + the signal
+    // that ended it.
+    int runLimited(const std::string& script, long long limit, std::string& output) {
+        const fs::path file = dir_ / "script.txt";
+        std::ofstream(file) << script;
+        int out[2];
+        if (::pipe(out) != 0) return -1;
+        const pid_t pid = ::fork();
+        if (pid < 0) return -1;
+        if (pid == 0) {
+            const int in = ::open(file.c_str(), O_RDONLY);
+            if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(out[1], 2) < 0) _exit(120);
+            ::close(out[0]);
+            std::signal(SIGXFSZ, SIG_DFL);
+            struct rlimit rl {};
+            ::getrlimit(RLIMIT_FSIZE, &rl);
+            rl.rlim_cur = static_cast<rlim_t>(limit);
+            if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(121);
+            ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+            ::execl(tool_.c_str(), tool_.c_str(), static_cast<char*>(nullptr));
+            _exit(122);
+        }
+        ::close(out[1]);
+        char buf[4096];
+        output.clear();
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    }
     // A demo installation in dir_/inst, written by the built installer; false when it is not built.
     bool installDemo() {
         const fs::path installer = tool_.parent_path() / "cantorelle-install";
@@ -179,6 +214,21 @@ protected:
     fs::path tool_, dir_;
     fs::path cwd_;  // where the tool starts ("": the test's own folder)
 };
+
+// Under a file-size limit the program says which file it cannot write, as on a full disc;
+// the limit's signal does not end it.
+TEST_F(ScriptToolTest, AFileSizeLimitGivesTheProgramsMessageNotASignal) {
+    if (!installDemo()) GTEST_SKIP() << "cantorelle-install is not built";
+    const std::string books = (dir_ / "books").string();
+    fs::create_directories(books);
+    std::string out;
+    const int status = runLimited("start ProgramMain\npress Start\npress \"&Change Folder\"\ndialog \"" + books +
+                                      "\"\npress \"&New SongBook\"\ntype ?GLO:SHORTSONGBOOKNAME Big\npress OK\nwindows\n",
+                                  2048, out);
+    EXPECT_NE(status, 128 + SIGXFSZ) << "ended by the file-size signal\n" << out;
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Unable to create " + books + "/Big.2bk"), std::string::npos) << out;
+}
 
 TEST_F(ScriptToolTest, ExitStatuses) {
     struct Case {
