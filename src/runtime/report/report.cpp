@@ -33,6 +33,9 @@ int paperHeightMils(Paper p) { return p == Paper::A4 ? 11693 : 11000; }
 
 namespace {
 
+// The page folders in the temporary folder: "cantorelle-report-XXXXXX".
+constexpr const char* kPageFolderPrefix = "cantorelle-report";
+
 // A text cut to `n` characters (UTF-8 sequences count once).
 std::string firstChars(const std::string& s, int n) {
     if (n <= 0) return s;
@@ -99,7 +102,10 @@ double Report::printPosition() const {
 bool Report::ensureFolder() {
     if (!folder_.path().empty()) return true;
     const std::string base = rt::temporaryFolder();
-    if (const int e = folder_.make(base, "cantorelle-report")) {
+    // The page folders of a print that was killed are of no use to anyone; those of prints
+    // still running (here or in another program) are locked and stay.
+    WorkFolder::removeLeftovers(base, kPageFolderPrefix);
+    if (const int e = folder_.make(base, kPageFolderPrefix)) {
         error_ = "Cannot create a folder for the report's pages in " + base + ": " + std::strerror(e);
         return false;
     }

@@ -1,14 +1,19 @@
 #include "runtime/report/report.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "runtime/report/page_file.h"
 #include "runtime/report/print.h"
 #include "support/data_fixture.h"
+#include "support/temp_folder.h"
 
 namespace rep = rt::report;
 namespace fs = std::filesystem;
@@ -292,6 +297,69 @@ TEST(ReportEngine, PageFolderLifetime) {
         EXPECT_TRUE(fs::is_empty(report.folder()));
         EXPECT_FALSE(report.print(row));
     }
+}
+
+// A print killed while its pages were written leaves its page folder; the next print takes
+// it, but never the folder of a print still running in another program.
+TEST(ReportEngine, PageFoldersOfAKilledPrintGoWithTheNextPrint) {
+    fixture::TempFolder tmp;
+    struct TmpDirThere {
+        explicit TmpDirThere(const std::string& folder) {
+            if (const char* v = std::getenv("TMPDIR")) old = v;
+            ::setenv("TMPDIR", folder.c_str(), 1);
+        }
+        ~TmpDirThere() {
+            if (old)
+                ::setenv("TMPDIR", old->c_str(), 1);
+            else
+                ::unsetenv("TMPDIR");
+        }
+        std::optional<std::string> old;
+    } tmpDir(tmp.path());
+    // A print in another program, stopped with its pages written: its folder's path and pid.
+    auto printing = [] {
+        int ready[2];
+        if (pipe(ready) != 0) return std::pair<pid_t, std::string>{-1, {}};
+        const pid_t child = fork();
+        if (child == 0) {
+            rep::PageQueue pages;
+            rep::Report report;
+            report.setPages(pages);
+            auto& row = report.detail(5000);
+            row.add(rep::Text(0, 0, 100, 100, "x"));
+            for (int i = 0; i < 5; ++i) report.print(row);
+            const std::string path = report.folder() + "\n";
+            if (write(ready[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) _exit(2);
+            for (;;) pause();
+        }
+        std::string path;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') path += c;
+        close(ready[0]);
+        close(ready[1]);
+        return std::pair<pid_t, std::string>{child, path};
+    };
+    const auto [killed, killedFolder] = printing();
+    const auto [running, runningFolder] = printing();
+    ASSERT_GT(killed, 0);
+    ASSERT_GT(running, 0);
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_FALSE(fs::is_empty(killedFolder)) << killedFolder;
+
+    {
+        rep::PageQueue pages;
+        rep::Report report;
+        report.setPages(pages);
+        auto& row = report.detail(5000);
+        row.add(rep::Text(0, 0, 100, 100, "x"));
+        ASSERT_TRUE(report.print(row));
+        report.endPage();
+        EXPECT_FALSE(fs::exists(killedFolder));
+        EXPECT_FALSE(fs::is_empty(runningFolder)) << "a print still running keeps its pages";
+    }
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
 }
 
 TEST(PageNumbers, CentredInNineteen) {
