@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "runtime/text/text.h"
 
@@ -100,6 +101,16 @@ CsvRowResult ReadCsvListing(const std::vector<std::string>& fields, bool wellFor
                     brand)) {
         why = "the brand number " + quoted(fields[8]) + " is not a number";
         return CsvRowResult::Unreadable;
+    }
+    // An id cut to its field would be another disc's id: two discs would become one, and a
+    // listing would go onto a disc that is not its own.
+    for (const auto& [field, name] : {std::pair{2, "custom disc id"}, std::pair{4, "disc id"}}) {
+        const std::string& id = fields[static_cast<std::size_t>(field)];
+        if (rt::length(rt::clip(id)) > decltype(out.UNQDISKID)::width) {
+            why = std::string("the ") + name + " " + quoted(id) + " is longer than " +
+                  std::to_string(decltype(out.UNQDISKID)::width) + " characters";
+            return CsvRowResult::Unreadable;
+        }
     }
     setOneLine(out.TITLE, fields[0]);
     setOneLine(out.ARTIST, fields[1]);

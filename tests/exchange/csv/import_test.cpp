@@ -164,6 +164,16 @@ TEST_F(ImportTest, RowsAtTheEdgesBecomeListingsOrAreNamed) {
          {"SC1-1|Caf\xC3\xA9|Zo\xC3\xAB|||SC| 1/05/04", "SC1-2|Caf\xC3\xA9|Zo\xC3\xAB|||SC| 1/05/04",
           "SC1-3|\xC3\x89t\xC3\xA9|A|||SC| 1/05/04"},
          ""},
+        {"disc ids longer than the disc field: cut, two discs would become one",
+         "\"A\",\"A\",\"1\",1,\"ABCDEFGHIJKLMNOP-A\",\"\",\"\",\"AB\",1,\"\",\" 1/05/04\"\r\n"
+         "\"B\",\"A\",\"2\",1,\"ABCDEFGHIJKLMNOP-B\",\"\",\"\",\"AB\",1,\"\",\" 1/05/04\"\r\n"
+         "\"C\",\"A\",\"CUSTOM-ID-0123456\",1,\"SC2\",\"\",\"\",\"SC\",1,\"\",\" 1/05/04\"\r\n"
+         "\"D\",\"A\",\"3\",1,\"SC\xC3\x89T\xC3\x89-12345678  \",\"\",\"\",\"SC\",1,\"\",\" 1/05/04\"\r\n",
+         {"SC\xC3\x89T\xC3\x89-12345678-1|D|A|||SC| 1/05/04"},
+         "3 rows could not be read and will not be imported.\n\n"
+         "Line 1: the disc id \"ABCDEFGHIJKLMNOP-A\" is longer than 15 characters.\n"
+         "Line 2: the disc id \"ABCDEFGHIJKLMNOP-B\" is longer than 15 characters.\n"
+         "Line 3: the custom disc id \"CUSTOM-ID-0123456\" is longer than 15 characters."},
         {"a bad field of 60,000 characters is quoted in part",
          "\"A\",\"A\",\"1\"," + longField + tail + "\" 1/05/04\"\r\n",
          {},
