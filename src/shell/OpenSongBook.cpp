@@ -12,6 +12,7 @@
 #include "runtime/text/text.h"
 #include "runtime/thread/thread.h"
 #include "runtime/window/window.h"
+#include "runtime/zip/zip.h"
 #include "services/OpenDataFile.h"
 #include "services/ReadEveryRecord.h"
 #include "services/SplitFilePath.h"
@@ -240,8 +241,9 @@ SongBookOpening SongBookSession::open() {
             forgetChosenNames();
             return SongBookOpening::Closed;
         }
-        // A conversion that a crash cut off is brought to its end first: the chosen SongBook
-        // may stand converted now.
+        // A conversion or a restore that a crash cut off is brought to its end first: the
+        // chosen SongBook may stand converted or restored now.
+        rt::zFinishCutOffExtractions(folder);
         FinishCutOffConversions(folder);
         if (SongBookIsOpen == 1 && openWorkspaces > 0) {
             // Another workspace opened a SongBook while the explorer was showing: only one

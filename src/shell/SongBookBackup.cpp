@@ -31,6 +31,13 @@
 
 namespace {
 
+// A member's name as a message shows it: control characters as "?".
+std::string shownName(const std::string& name) {
+    std::string shown;
+    for (unsigned char c : name) shown += c < 32 || c == 127 ? '?' : static_cast<char>(c);
+    return "\"" + shown + "\"";
+}
+
 // Why a member cannot be restored into the SongBook folder ("" when it can): a backup holds
 // the two files of a SongBook under plain file names, so anything else is refused.
 std::string memberNameProblem(const std::string& name) {
@@ -39,9 +46,33 @@ std::string memberNameProblem(const std::string& name) {
     for (unsigned char c : name)
         if (c < 32 || c == 127) plain = false;
     if (plain) return {};
-    std::string shown;
-    for (unsigned char c : name) shown += c < 32 || c == 127 ? '?' : static_cast<char>(c);
-    return "The Backup Holds \"" + shown + "\", Which Is Not a Plain File Name.||Nothing Has Been Restored.";
+    return "The Backup Holds " + shownName(name) + ", Which Is Not a Plain File Name.||Nothing Has Been Restored.";
+}
+
+// The SongBook a member belongs to and which of its files it is: {NAME, 'k' or 'd', 2 or
+// 's' for the version}, or an empty NAME when it is no SongBook file.
+struct PairPart {
+    std::string name;
+    char file = 0, version = 0;
+};
+PairPart pairPart(const std::string& member) {
+    const auto dot = member.rfind('.');
+    // A name starting with a dot is hidden, never a SongBook's.
+    if (dot == std::string::npos || dot == 0 || member[0] == '.' || member.size() - dot != 4) return {};
+    const std::string ext = rt::lower(member.substr(dot + 1));
+    for (const char* e : {"2bk", "2bd", "sbk", "sbd"})
+        if (ext == e) return {member.substr(0, dot), e[2], e[0]};
+    return {};
+}
+
+// The members of an archive that cannot be restored: their names, or why not.
+std::string restoreProblem(const std::vector<rt::ZipMember>& members) {
+    std::vector<std::string> names;
+    for (const rt::ZipMember& m : members) {
+        if (std::string problem = memberNameProblem(m.name); !problem.empty()) return problem;
+        names.push_back(m.name);
+    }
+    return SongBookBackupProblem(names);
 }
 
 bool hostAgreesToReplace(const std::vector<std::string>& names) {
@@ -190,6 +221,20 @@ private:
 
 }  // namespace
 
+std::string SongBookBackupProblem(const std::vector<std::string>& members) {
+    if (members.size() == 2) {
+        const PairPart a = pairPart(members[0]), b = pairPart(members[1]);
+        if (!a.name.empty() && a.name == b.name && a.version == b.version && a.file != b.file) return {};
+    }
+    constexpr std::size_t named = 10;
+    std::string held;
+    for (std::size_t i = 0; i < members.size() && i < named; ++i) held += (i ? ", " : "") + shownName(members[i]);
+    if (members.size() > named) held += " and " + std::to_string(members.size() - named) + " More";
+    return "This Archive Is No SongBook Backup. It Holds " + (held.empty() ? std::string("Nothing") : held) +
+           ".||A Backup Holds the Two Files of One SongBook and Nothing Else: NAME.2bk and NAME.2bd (NAME.sbk "
+           "and NAME.sbd for a SongBook of the Previous Version).||Nothing Has Been Restored.";
+}
+
 std::string SongBookBackupComment(rt::DayNumber day) {
     return "Cantorelle V2 SongBook Maker Backup Dated: " + rt::formatMDY(day);
 }
@@ -220,6 +265,13 @@ int WriteSongBookBackup(const std::string& listingPath, const std::string& archi
 
 int ExtractSongBookBackup(const std::string& archivePath, const std::string& folder,
                           std::string& error) {
+    std::vector<rt::ZipMember> members;
+    if (rt::zArchiveMembers(archivePath, members)) {
+        if (std::string problem = restoreProblem(members); !problem.empty()) {
+            error = std::move(problem);
+            return 1;
+        }
+    }
     int rc = rt::zOpenZipFile(archivePath);
     if (rc == 0) rc = rt::zExtractAll(FolderWithoutEnd(folder) + "/", "", 1, 0, 0, 0, 0);
     if (rc == 0) rc = rt::zCloseZipFile();
@@ -275,9 +327,9 @@ bool RestoreSongBook(const StatusLine& status) {
         rt::zCloseZipFile();
         return refuse(error.empty() ? "Cannot read " + archive : error);
     }
+    if (const std::string problem = restoreProblem(members); !problem.empty()) return refuse(problem);
     std::vector<std::string> targets, replaced;
     for (const rt::ZipMember& m : members) {
-        if (const std::string problem = memberNameProblem(m.name); !problem.empty()) return refuse(problem);
         targets.push_back(PathInFolder(folder, m.name));
         if (PathInUse(targets.back())) replaced.push_back(m.name);
     }

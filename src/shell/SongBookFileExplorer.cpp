@@ -11,6 +11,7 @@
 #include "runtime/record/whole_files.h"
 #include "runtime/text/text.h"
 #include "runtime/window/window.h"
+#include "runtime/zip/zip.h"
 #include "services/RegistryValue.h"
 #include "services/SplitFilePath.h"
 #include "services/TaskWindow.h"
@@ -138,6 +139,8 @@ void Explorer::fillList() {
     // SongBook is listed as it now stands and no work file stays behind.
     FinishCutOffConversions(LONGNEWPATH);
     RemoveRepairLeftovers(LONGNEWPATH);
+    // A restore cut off by a kill puts the rest of the pair in place, or none of it.
+    rt::zFinishCutOffExtractions(LONGNEWPATH);
     entries_.clear();
     for (rt::DirEntry& d : rt::listDirectory(LONGNEWPATH, "*.?bk")) {
         if (d.isFolder) continue;

@@ -78,7 +78,7 @@ void WorkFolder::remove() {
 }
 
 int WorkFolder::removeLeftovers(const std::string& parent, const std::string& prefix,
-                                const std::function<void(const std::string&)>& before,
+                                const std::function<bool(const std::string&)>& before,
                                 const std::function<bool(const std::string&)>& spare) {
     const std::string base = absolutePath(parent);
     std::vector<std::string> found;
@@ -96,9 +96,10 @@ int WorkFolder::removeLeftovers(const std::string& parent, const std::string& pr
         if (fd < 0) continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (before) before(path);
-            removeTree(path);
-            ++removed;
+            if (!before || before(path)) {
+                removeTree(path);
+                ++removed;
+            }
         }
         ::close(fd);
     }

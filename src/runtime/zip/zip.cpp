@@ -4,6 +4,7 @@
 #include "runtime/files/folder.h"
 #include "runtime/files/input_file.h"
 #include "runtime/files/work_folder.h"
+#include "runtime/text/text.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <utility>
 
 namespace rt {
@@ -155,14 +157,156 @@ bool landsInside(const std::string& root, const std::string& stored) {
 
 thread_local std::function<bool(unsigned long long, unsigned long long)> progressHook;
 
-// The work folders of extractions ("folder/.restore-XXXXXX"), and the folder in one that holds
-// the files replaced, under their names relative to the target folder.
+// The work folders of extractions ("folder/.restore-XXXXXX"). In one: the members unpacked,
+// under their names relative to the target folder; the marker, written once every member is
+// whole, from which on the extraction counts as done; the files replaced, kept aside.
 constexpr const char* kWorkPrefix = ".restore";
+constexpr const char* kMembers = ".members";
+constexpr const char* kMarker = ".placing";
+constexpr const char* kMarkerText = "Every member is whole; they go in place.\n";
 constexpr const char* kAside = ".replaced";
 
-// Puts every file kept aside in a work folder left by a cut-off extraction back under its
-// name in the target folder, where that name stands empty (the file had been moved aside and
-// the new one not yet put in its place).
+std::function<void()>& stepHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+void step() {
+    if (stepHook()) stepHook()();
+}
+
+bool present(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The files below a folder, relative to it, with every folder on the way synced.
+int unpackedFiles(const std::string& folder, std::vector<std::string>& out) {
+    out.clear();
+    std::error_code ec;
+    if (int e = syncFolder(folder)) return e;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_symlink(ec)) continue;
+        if (it->is_directory(ec)) {
+            if (int e = syncFolder(it->path().string())) return e;
+        } else if (it->is_regular_file(ec)) {
+            out.push_back(std::filesystem::relative(it->path(), folder, ec).string());
+        }
+    }
+    return ec ? ec.value() : 0;
+}
+
+// One file put in place.
+struct Placed {
+    std::string from, to, aside;  // aside: where the file it replaced is kept ("" when none)
+    bool moved = false;           // the replaced file was moved aside (no second link possible)
+};
+
+// Puts the file work/.members/rel in its place root/rel, keeping the file there aside first:
+// a second link where the file system allows, so that the name never stands empty.
+int placeOne(const std::string& work, const std::string& root, const std::string& rel, Placed& p, std::string& why) {
+    const auto slash = rel.rfind('/');
+    const std::string relFolder = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+    const std::string name = rel.substr(slash == std::string::npos ? 0 : slash + 1);
+    int err = 0;
+    const std::string into = makeFolders(root, relFolder, err);
+    if (into.empty()) {
+        why = "Cannot extract " + rel + ": " +
+              (err ? std::string(std::strerror(err)) : std::string("it would lie outside the folder"));
+        return err ? err : EINVAL;
+    }
+    p.from = work + "/" + kMembers + "/" + rel;
+    p.to = into + "/" + name;
+    if (present(p.to)) {
+        const std::string asideRoot = work + "/" + kAside;
+        if (::mkdir(asideRoot.c_str(), 0700) != 0 && errno != EEXIST) err = errno;
+        const std::string asideFolder = err ? std::string() : makeFolders(asideRoot, relFolder, err);
+        if (asideFolder.empty()) {
+            why = "Cannot replace " + p.to + ": " + std::strerror(err ? err : EINVAL);
+            return err ? err : EINVAL;
+        }
+        p.aside = asideFolder + "/" + name;
+        // Kept already by a run that was cut off: the file at the name is still the old one.
+        if (!present(p.aside)) {
+            step();
+            if (::link(p.to.c_str(), p.aside.c_str()) != 0) {
+                step();
+                if (::rename(p.to.c_str(), p.aside.c_str()) != 0) {
+                    err = errno;
+                    why = "Cannot replace " + p.to + ": " + std::strerror(err);
+                    p.aside.clear();
+                    return err;
+                }
+                p.moved = true;
+            }
+        }
+    }
+    step();
+    if (::rename(p.from.c_str(), p.to.c_str()) != 0) {
+        err = errno;
+        why = "Cannot write " + p.to + ": " + std::strerror(err);
+        return err;
+    }
+    return 0;
+}
+
+// Puts every unpacked member in place, the marker written: 0, or an errno value with `why`.
+// `done` lists what was put in place, for an undo.
+int placeAll(const std::string& work, const std::string& root, std::vector<Placed>& done, std::string& why) {
+    std::vector<std::string> files;
+    if (int e = unpackedFiles(work + "/" + kMembers, files)) {
+        why = "Cannot write into " + work + ": " + std::strerror(e);
+        return e;
+    }
+    for (const std::string& rel : files) {
+        Placed p;
+        const int e = placeOne(work, root, rel, p, why);
+        if (e != 0 && p.moved) {
+            // Not in place, and the old file moved aside: it goes back.
+            ::rename(p.aside.c_str(), p.to.c_str());
+        }
+        if (e != 0) return e;
+        done.push_back(p);
+    }
+    std::set<std::string> folders{root};
+    for (const Placed& p : done) folders.insert(p.to.substr(0, p.to.rfind('/')));
+    for (const std::string& f : folders)
+        if (int e = syncFolder(f)) {
+            why = "Cannot write into " + f + ": " + std::strerror(e);
+            return e;
+        }
+    return 0;
+}
+
+// What was put in place goes back into the work folder and the files it replaced take their
+// names again, newest first; the marker goes last, so that a kill meanwhile finishes the
+// extraction instead. False when a step failed (the marker stays: the extraction is then
+// finished by the next recovery).
+bool undoPlacing(const std::string& work, const std::vector<Placed>& done) {
+    bool ok = true;
+    for (auto it = done.rbegin(); it != done.rend() && ok; ++it) {
+        step();
+        ok = ::rename(it->to.c_str(), it->from.c_str()) == 0;
+        if (ok && !it->aside.empty()) {
+            step();
+            ok = ::rename(it->aside.c_str(), it->to.c_str()) == 0;
+        }
+    }
+    if (!ok) return false;
+    for (const Placed& p : done) syncFolder(p.to.substr(0, p.to.rfind('/')));
+    step();
+    return ::unlink((work + "/" + kMarker).c_str()) == 0 && syncFolder(work) == 0;
+}
+
+bool markerWritten(const std::string& work) {
+    InputFile in;
+    std::string text;
+    return in.open(work + "/" + kMarker, 256) && in.readAll(text) && text == kMarkerText;
+}
+
+// Puts every file kept aside in a work folder back under its name in the target folder, where
+// that name stands empty (an extraction of an earlier version of the program, cut off between
+// moving a file aside and putting the new one in its place).
 void putBackAside(const std::string& workFolder) {
     const std::filesystem::path aside = std::filesystem::path(workFolder) / kAside;
     const std::filesystem::path root = std::filesystem::path(workFolder).parent_path();
@@ -176,6 +320,23 @@ void putBackAside(const std::string& workFolder) {
         struct stat st {};
         if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT) renameNoReplace(it->path().string(), target.string());
     }
+}
+
+// An extraction cut off by a kill: with its marker, every member is whole and it is finished;
+// without, nothing in the target folder was touched and it is dropped. False when it could
+// not be finished (its work folder then stays for the next time).
+bool finishCutOff(const std::string& workFolder) {
+    const std::string root = workFolder.substr(0, workFolder.rfind('/'));
+    if (markerWritten(workFolder)) {
+        std::vector<Placed> done;
+        std::string why;
+        if (placeAll(workFolder, root, done, why) != 0) return false;
+        step();
+        if (::unlink((workFolder + "/" + kMarker).c_str()) != 0 || syncFolder(workFolder) != 0) return false;
+        return true;
+    }
+    putBackAside(workFolder);
+    return true;
 }
 
 struct ExtractProgress {
@@ -242,6 +403,8 @@ int extractMember(zip_t* za, zip_uint64_t index, const std::string& root, const 
         }
     }
     if (int e = zip_fclose(zf)) return fail("Cannot read " + stored + ": " + zipErrorText(e));
+    if (int e = tmp.seal()) return fail("Cannot write " + target + ": " + std::strerror(e));
+    step();
     if (int e = tmp.commit(true)) return fail("Cannot write " + target + ": " + std::strerror(e));
     return 0;
 }
@@ -259,7 +422,7 @@ std::string checkMembers(zip_t* za, const std::string& archivePath, const std::s
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE))
             return "Cannot read the archive: " + archiveErrorText(za);
         // An archive holding any name that leads outside the folder is refused as a whole.
@@ -347,8 +510,11 @@ int zCompressFiles(const std::string&, const std::string&, int level, int, int, 
             zs.close();
             return fail("Cannot read " + m.source + ": " + text);
         }
-        // A member of the same name is replaced, not added a second time.
-        zip_int64_t index = zip_file_add(za, m.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        // A member of the same name is replaced, not added a second time. A name that is no
+        // UTF-8 (a file named in Latin-1) is stored as its bytes without the UTF-8 mark, and
+        // read back raw, byte for byte.
+        const zip_flags_t encoding = isValidUtf8(m.name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+        zip_int64_t index = zip_file_add(za, m.name.c_str(), src, ZIP_FL_OVERWRITE | encoding);
         if (index < 0) {
             zip_source_free(src);
             std::string text = archiveErrorText(za);
@@ -397,79 +563,40 @@ int zExtractAll(const std::string& folder, const std::string&, int, int, int, in
     std::vector<ZipMember> members;
     if (std::string why = checkMembers(zs.za, zs.path, root, members); !why.empty()) return fail(why);
 
-    // An extraction cut off by a crash left its work folder: what it had put aside goes back
-    // where nothing took its place, then the folder goes.
-    WorkFolder::removeLeftovers(root, kWorkPrefix, putBackAside);
-    // Everything is unpacked into a folder of its own inside the target first, and moved into
-    // place only when every member came out whole: a failure leaves the folder as it was.
+    // An extraction cut off by a kill is finished or dropped first.
+    WorkFolder::removeLeftovers(root, kWorkPrefix, finishCutOff);
+    // Everything is unpacked into a folder of its own inside the target first. Only when every
+    // member came out whole is the marker written, and the members put in place: a failure
+    // before leaves the folder as it was, a kill after is finished by the next recovery.
     WorkFolder work;
     if (int e = work.make(root, kWorkPrefix)) return fail("Cannot extract into " + root + ": " + std::strerror(e));
+    const std::string unpacked = work.file(kMembers);
+    if (::mkdir(unpacked.c_str(), 0700) != 0) return fail("Cannot extract into " + root + ": " + std::strerror(errno));
 
     ExtractProgress progress;
     for (const ZipMember& m : members) progress.total += m.size;
     for (std::size_t i = 0; i < members.size(); ++i)
-        if (int rc = extractMember(zs.za, i, work.path(), members[i].name, members[i].size, progress)) return rc;
+        if (int rc = extractMember(zs.za, i, unpacked, members[i].name, members[i].size, progress)) return rc;
 
-    // Into place. A file replaced is kept aside under its own name until all are in place, so
-    // that a failing step can be undone; it is kept as a second link where the file system
-    // allows, so that its name never stands empty, not even for a killed process.
-    const std::string aside = work.file(kAside);
-    struct Step {
-        std::string from, to, replaced;
-    };
-    std::vector<Step> done;
-    auto undo = [&] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            if (it->replaced.empty())
-                ::rename(it->to.c_str(), it->from.c_str());
-            else
-                ::rename(it->replaced.c_str(), it->to.c_str());
-        }
-    };
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        std::string rel = members[i].name;
-        for (char& c : rel)
-            if (c == '\\') c = '/';
-        if (rel.back() == '/') continue;
-        const auto slash = rel.rfind('/');
-        if (rel.substr(slash == std::string::npos ? 0 : slash + 1) == ".") continue;
-        const std::string relFolder = slash == std::string::npos ? std::string() : rel.substr(0, slash);
-        int err = 0;
-        std::string into = makeFolders(root, relFolder, err);
-        if (into.empty()) {
-            undo();
-            return fail("Cannot extract " + members[i].name + ": " +
-                        (err ? std::string(std::strerror(err)) : std::string("it would lie outside the folder")));
-        }
-        Step step{work.file(rel), into + "/" + rel.substr(slash == std::string::npos ? 0 : slash + 1), {}};
-        struct stat st {};
-        if (::lstat(step.to.c_str(), &st) == 0) {
-            if (::mkdir(aside.c_str(), 0700) != 0 && errno != EEXIST) err = errno;
-            const std::string asideFolder = err ? std::string() : makeFolders(aside, relFolder, err);
-            if (asideFolder.empty()) {
-                undo();
-                return fail("Cannot replace " + step.to + ": " + std::strerror(err ? err : EINVAL));
-            }
-            step.replaced = asideFolder + "/" + rel.substr(slash == std::string::npos ? 0 : slash + 1);
-            const bool linked = ::link(step.to.c_str(), step.replaced.c_str()) == 0;
-            if (!linked && ::rename(step.to.c_str(), step.replaced.c_str()) != 0) {
-                const int e = errno;
-                undo();
-                return fail("Cannot replace " + step.to + ": " + std::strerror(e));
-            }
-        }
-        if (::rename(step.from.c_str(), step.to.c_str()) != 0) {
-            const int e = errno;
-            if (!step.replaced.empty()) ::rename(step.replaced.c_str(), step.to.c_str());
-            undo();
-            return fail("Cannot write " + step.to + ": " + std::strerror(e));
-        }
-        done.push_back(step);
+    {
+        TempFile marker;
+        int e = marker.create(work.file(kMarker), 0600);
+        if (e == 0) e = writeAll(marker.fd(), kMarkerText, std::strlen(kMarkerText));
+        if (e == 0) e = marker.seal();
+        if (e == 0) step();
+        if (e == 0) e = marker.commit(false);
+        if (e == 0) e = syncFolder(work.path());
+        if (e != 0) return fail("Cannot extract into " + root + ": " + std::strerror(e));
     }
-    if (int e = syncFolder(root)) {
-        undo();
-        return fail("Cannot write into " + root + ": " + std::strerror(e));
+    std::vector<Placed> done;
+    std::string why;
+    if (placeAll(work.path(), root, done, why) != 0) {
+        undoPlacing(work.path(), done);
+        return fail(why);
     }
+    step();
+    if (::unlink(work.file(kMarker).c_str()) != 0 || syncFolder(work.path()) != 0)
+        return fail("Cannot extract into " + root + ": " + std::strerror(errno));
     return 0;
 }
 
@@ -496,7 +623,7 @@ bool zArchiveMembers(const std::string& archive, std::vector<ZipMember>& out) {
     for (zip_int64_t i = 0; i < count && ok; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
             !(st.valid & ZIP_STAT_SIZE))
             ok = false;
         else
@@ -505,6 +632,14 @@ bool zArchiveMembers(const std::string& archive, std::vector<ZipMember>& out) {
     zip_discard(za);
     return ok;
 }
+
+int zFinishCutOffExtractions(const std::string& folder) {
+    const std::string root = realFolder(absolutePath(stripFolderEnd(folder)));
+    if (root.empty()) return 0;
+    return WorkFolder::removeLeftovers(root, kWorkPrefix, finishCutOff);
+}
+
+void zSetExtractStepHook(std::function<void()> hook) { stepHook() = std::move(hook); }
 
 void zSetExtractProgress(std::function<bool(unsigned long long, unsigned long long)> report) {
     progressHook = std::move(report);
@@ -536,7 +671,7 @@ std::vector<std::string> zMemberNames(const std::string& archive) {
     if (!za) return names;
     zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* n = zip_get_name(za, static_cast<zip_uint64_t>(i), 0)) names.emplace_back(n);
+        if (const char* n = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW)) names.emplace_back(n);
     zip_discard(za);
     return names;
 }

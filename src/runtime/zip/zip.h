@@ -22,11 +22,22 @@ int zCompressFiles(const std::string& unused1, const std::string& unused2, int l
 // Extracts every member into folder. Members whose names are absolute, contain "..", or would
 // land outside the folder are refused and the call fails; so is an archive whose members would
 // not fit on the disc or announce far more than any backup holds. Members are unpacked into a
-// temporary folder inside the target and moved into place only when all of them came out
-// whole: on failure the folder is as it was.
+// work folder inside the target ("folder/.restore-XXXXXX") and put in place, all as one step,
+// only when all of them came out whole: on failure the folder is as it was. A marker written
+// before the first file is put in place records that the extraction is done: cut off by a
+// kill after it, zFinishCutOffExtractions puts the rest in place; before it, nothing changed.
 int zExtractAll(const std::string& folder, const std::string& unused1, int unused2, int unused3,
                 int unused4, int unused5, int unused6);
 int zCloseZipFile();
+
+// Brings the extractions into folder that a kill cut off to their end: finished when every
+// member was whole, dropped otherwise, so that the folder holds all of an archive's files or
+// none. Extractions running now, here or in another program, are left alone. The number of
+// work folders taken away.
+int zFinishCutOffExtractions(const std::string& folder);
+// Called before each rename, link and removal the extraction and its recovery make (tests
+// stop the process there); null for none.
+void zSetExtractStepHook(std::function<void()> hook);
 std::string zGetLastErrorAsText();
 
 // Why extracting the archive into folder would be refused ("" when it would not), found from

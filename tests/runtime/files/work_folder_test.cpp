@@ -73,7 +73,10 @@ TEST(WorkFolderTest, LeftoversGoButAFolderInUseAnywhereStays) {
     waitpid(other, nullptr, 0);
     std::vector<std::string> seen;
     EXPECT_EQ(rt::WorkFolder::removeLeftovers(tmp.path(), ".repair",
-                                              [&](const std::string& p) { seen.push_back(p); }),
+                                              [&](const std::string& p) {
+                                                  seen.push_back(p);
+                                                  return true;
+                                              }),
               1);
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(mine.path()));

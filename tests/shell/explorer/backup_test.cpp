@@ -48,28 +48,38 @@ void put32(std::string& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
-// A zip archive of one stored member that announces `announced` bytes and holds `data`:
+// A zip archive of stored members, each announcing `announced` bytes and holding `data`:
 // what a crafted archive meant to fill the disc looks like from its directory.
-void craftAnnouncing(const std::string& path, const std::string& name, std::uint32_t announced,
-                     const std::string& data) {
-    std::string z;
-    put32(z, 0x04034b50);  // local file header
-    put16(z, 20), put16(z, 0), put16(z, 0), put16(z, 0), put16(z, 0x21);
-    put32(z, 0), put32(z, static_cast<std::uint32_t>(data.size())), put32(z, announced);
-    put16(z, static_cast<unsigned>(name.size())), put16(z, 0);
-    z += name;
-    z += data;
-    const auto central = static_cast<std::uint32_t>(z.size());
-    put32(z, 0x02014b50);  // central directory
-    put16(z, 20), put16(z, 20), put16(z, 0), put16(z, 0), put16(z, 0), put16(z, 0x21);
-    put32(z, 0), put32(z, static_cast<std::uint32_t>(data.size())), put32(z, announced);
-    put16(z, static_cast<unsigned>(name.size())), put16(z, 0), put16(z, 0), put16(z, 0), put16(z, 0);
-    put32(z, 0), put32(z, 0);
-    z += name;
-    const auto centralSize = static_cast<std::uint32_t>(z.size()) - central;
+struct Announced {
+    std::string name;
+    std::uint32_t announced;
+    std::string data;
+};
+void craftAnnouncing(const std::string& path, const std::vector<Announced>& members) {
+    std::string z, central;
+    for (const Announced& m : members) {
+        const auto at = static_cast<std::uint32_t>(z.size());
+        put32(z, 0x04034b50);  // local file header
+        put16(z, 20), put16(z, 0), put16(z, 0), put16(z, 0), put16(z, 0x21);
+        put32(z, 0), put32(z, static_cast<std::uint32_t>(m.data.size())), put32(z, m.announced);
+        put16(z, static_cast<unsigned>(m.name.size())), put16(z, 0);
+        z += m.name;
+        z += m.data;
+        put32(central, 0x02014b50);  // central directory
+        put16(central, 20), put16(central, 20), put16(central, 0), put16(central, 0), put16(central, 0),
+            put16(central, 0x21);
+        put32(central, 0), put32(central, static_cast<std::uint32_t>(m.data.size())), put32(central, m.announced);
+        put16(central, static_cast<unsigned>(m.name.size())), put16(central, 0), put16(central, 0),
+            put16(central, 0), put16(central, 0);
+        put32(central, 0), put32(central, at);
+        central += m.name;
+    }
+    const auto centralAt = static_cast<std::uint32_t>(z.size());
+    z += central;
     put32(z, 0x06054b50);  // end of central directory
-    put16(z, 0), put16(z, 0), put16(z, 1), put16(z, 1);
-    put32(z, centralSize), put32(z, central), put16(z, 0);
+    const auto count = static_cast<unsigned>(members.size());
+    put16(z, 0), put16(z, 0), put16(z, count), put16(z, count);
+    put32(z, static_cast<std::uint32_t>(central.size())), put32(z, centralAt), put16(z, 0);
     writeText(path, z);
 }
 
@@ -256,7 +266,7 @@ TEST_F(BackupTest, AnArchiveAnnouncingGigabytesIsRefusedAtOnceAndWritesNothing) 
     pair(books_, "Pop");
     const auto before = folderContents(books_);
     const std::string archive = folder("backups") + "/Pop.bkp";
-    craftAnnouncing(archive, "Pop.2bk", 3u << 30, std::string(2u << 20, 'x'));
+    craftAnnouncing(archive, {{"Pop.2bk", 3u << 30, std::string(2u << 20, 'x')}, {"Pop.2bd", 5, "discs"}});
     start();
     const auto t0 = std::chrono::steady_clock::now();
     restore(archive);
@@ -272,7 +282,7 @@ TEST_F(BackupTest, AnArchiveAnnouncingGigabytesIsRefusedAtOnceAndWritesNothing) 
 
 TEST_F(BackupTest, AMemberHoldingMoreThanItAnnouncesFailsAndWritesNothing) {
     const std::string archive = folder("backups") + "/Pop.bkp";
-    craftAnnouncing(archive, "Pop.2bk", 10, std::string(5000, 'x'));
+    craftAnnouncing(archive, {{"Pop.2bd", 5, "discs"}, {"Pop.2bk", 10, std::string(5000, 'x')}});
     start();
     restore(archive);
     EXPECT_NE(message(), "");
@@ -315,6 +325,97 @@ TEST_F(BackupTest, MembersThatAreNotPlainFileNamesAreRefused) {
         ASSERT_TRUE(d_.answer("OK"));
         EXPECT_EQ(folderContents(books_), (std::map<std::string, std::string>{}));
         d_.end();
+    }
+}
+
+// Archives that are no backup of one SongBook: refused whole, with what they hold named.
+struct NoBackupCase {
+    const char* what;
+    std::vector<std::string> members;
+};
+
+class NoBackupTest : public BackupTest, public ::testing::WithParamInterface<NoBackupCase> {};
+
+TEST_P(NoBackupTest, IsRefusedWithWhatItHoldsNamedAndWritesNothing) {
+    const NoBackupCase& c = GetParam();
+    pair(books_, "Pop");
+    const auto before = folderContents(books_);
+    const std::string archive = folder("backups") + "/odd.bkp";
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const std::string& m : c.members) members.emplace_back(m, "contents of " + m);
+    if (members.empty())
+        craftAnnouncing(archive, {});  // the zip library writes no archive without members
+    else
+        craftArchive(archive, members);
+    start();
+    restore(archive);
+    const std::string text = message();
+    EXPECT_NE(text.find("This Archive Is No SongBook Backup"), std::string::npos) << text;
+    for (const std::string& m : c.members) EXPECT_NE(text.find("\"" + m + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Nothing Has Been Restored."), std::string::npos) << text;
+    ASSERT_TRUE(d_.answer("OK"));
+    EXPECT_TRUE(explorerShowing());
+    EXPECT_NE(status(), "SongBook Successfully Restored");
+    EXPECT_EQ(folderContents(books_), before);
+    EXPECT_EQ(rt::currentFolder(), books_);
+    d_.end();
+    // Nor without the dialogs.
+    std::string error;
+    EXPECT_NE(ExtractSongBookBackup(archive, books_, error), 0);
+    EXPECT_NE(error.find("This Archive Is No SongBook Backup"), std::string::npos) << error;
+    EXPECT_EQ(folderContents(books_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, NoBackupTest,
+    ::testing::Values(NoBackupCase{"DotfileBesideARealPair", {"Pop.2bk", ".bash_login", "Pop.2bd"}},
+                      NoBackupCase{"AnotherSongBooksFile", {"Pop.2bk", "Pop.2bd", "Rock.2bk"}},
+                      NoBackupCase{"ALoneListingFile", {"Pop.2bk"}},
+                      NoBackupCase{"ALoneDiscFile", {"Pop.2bd"}},
+                      NoBackupCase{"AMismatchedPair", {"Pop.2bk", "Rock.2bd"}},
+                      NoBackupCase{"TwoVersionsMixed", {"Pop.2bk", "Pop.sbd"}},
+                      NoBackupCase{"TheListingFileTwice", {"Pop.2bk", "Pop.2BK"}},
+                      NoBackupCase{"NamesOnlyOfExtensions", {".2bk", ".2bd"}},
+                      NoBackupCase{"APairOfOtherFiles", {"notes.txt", "notes.2bd"}},
+                      NoBackupCase{"AnEmptyArchive", {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// What is a backup: one SongBook's two files of either version, extensions in any case.
+TEST_F(BackupTest, EitherVersionsPairIsRestoredWhateverTheLetterCase) {
+    const std::vector<std::vector<std::string>> backups = {
+        {"Pop.2bk", "Pop.2bd"}, {"Pop.2BD", "Pop.2Bk"}, {"Old.sbk", "Old.sbd"}, {"Old.SBK", "Old.Sbd"}};
+    for (const auto& pairOf : backups) {
+        SCOPED_TRACE(pairOf[0] + " " + pairOf[1]);
+        const std::string into = folder("into-" + pairOf[0] + pairOf[1]);
+        const std::string archive = folder("backups") + "/ok.bkp";
+        craftArchive(archive, {{pairOf[0], "first"}, {pairOf[1], "second"}});
+        std::string error;
+        ASSERT_EQ(ExtractSongBookBackup(archive, into, error), 0) << error;
+        EXPECT_EQ(folderContents(into),
+                  (std::map<std::string, std::string>{{pairOf[0], "first"}, {pairOf[1], "second"}}));
+    }
+}
+
+// Every SongBook the program opens can be backed up, whatever bytes its name is made of, and
+// comes back under the very same name.
+TEST_F(BackupTest, ANameOfAnyBytesIsStoredAsItIsAndRestoredByteForByte) {
+    const std::vector<std::pair<const char*, std::string>> names = {
+        {"plain", "Pop"},
+        {"UTF-8 with accents", "Caf\xC3\xA9 \xC3\x89t\xC3\xA9"},
+        {"Latin-1, no UTF-8", "Caf\xE9"},
+        {"bytes no encoding has", "Mix\xFF\xFE\x80.Night"},
+    };
+    for (const auto& [what, name] : names) {
+        SCOPED_TRACE(what);
+        const std::string from = folder(std::string("from-") + what), into = folder(std::string("into-") + what);
+        pair(from, name);
+        const std::string archive = folder("backups") + "/" + name + ".bkp";
+        std::string error;
+        ASSERT_EQ(WriteSongBookBackup(from + "/" + name + ".2bk", archive, "c", error), 0) << error;
+        EXPECT_EQ(sortedMembers(archive), (std::vector<std::string>{name + ".2bd", name + ".2bk"}));
+        ASSERT_EQ(ExtractSongBookBackup(archive, into, error), 0) << error;
+        EXPECT_EQ(folderContents(into), (std::map<std::string, std::string>{{name + ".2bd", "discs of " + name + "\n"},
+                                                                            {name + ".2bk", "listings of " + name + "\n"}}));
     }
 }
 

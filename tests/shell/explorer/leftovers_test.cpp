@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,9 @@ protected:
         ExplorerTest::TearDown();
     }
 
+public:
+    const std::string& listing() const { return listing_; }
+    const std::string& disc() const { return disc_; }
     // The SongBook's two files in one of two versions.
     void version(unsigned v) {
         writeText(listing_, noise(3 << 20, v));
@@ -54,6 +59,7 @@ protected:
     }
     bool isVersion(unsigned v) { return readText(listing_) == noise(3 << 20, v) && readText(disc_) == noise(1 << 20, v + 100); }
 
+protected:
     // The names in a folder.
     std::vector<std::string> in(const std::string& f) { return fixture::namesIn(f); }
 
@@ -102,6 +108,17 @@ TEST_F(LeftoverTest, WhatAKilledBackupLeftIsGoneAfterTheNext) {
     EXPECT_GT(leftBehind, 3);
 }
 
+// The pair as the explorer finds it when it lists the folder: "old", "new", "none" (no file of
+// the SongBook), or what is wrong.
+std::string pairSide(LeftoverTest& t, unsigned oldVersion, unsigned newVersion) {
+    const bool listing = exists(t.listing()), disc = exists(t.disc());
+    if (!listing && !disc) return "none";
+    if (!listing || !disc) return std::string("only the ") + (listing ? "listing" : "disc") + " file";
+    if (t.isVersion(oldVersion)) return "old";
+    if (t.isVersion(newVersion)) return "new";
+    return "a mixed pair";
+}
+
 TEST_F(LeftoverTest, AKilledRestoreNeverLosesAFileAndLeavesNothingAfterTheNext) {
     version(1);
     std::string error;
@@ -117,11 +134,12 @@ TEST_F(LeftoverTest, AKilledRestoreNeverLosesAFileAndLeavesNothingAfterTheNext) 
             std::string e;
             for (;;) ExtractSongBookBackup(archive, books_, e);
         }));
-        // Each file is there, the one it was or the one from the backup.
-        EXPECT_TRUE(readText(listing_) == noise(3 << 20, 1) || readText(listing_) == noise(3 << 20, 2));
-        EXPECT_TRUE(readText(disc_) == noise(1 << 20, 101) || readText(disc_) == noise(1 << 20, 102));
         leftBehind += in(books_).size() > 2;
+        // Listed, the pair is whole, one side or the other, before anything runs again.
         start();
+        const std::string side = pairSide(*this, 2, 1);
+        EXPECT_TRUE(side == "old" || side == "new") << side;
+        EXPECT_EQ(in(books_), (std::vector<std::string>{"Pop.2bd", "Pop.2bk"}));
         ASSERT_TRUE(d_.press("&Restore SongBook"));
         ASSERT_TRUE(d_.dialog(archive)) << d_.error();
         ASSERT_NE(message().find("Replace These Files"), std::string::npos) << message();
@@ -132,6 +150,59 @@ TEST_F(LeftoverTest, AKilledRestoreNeverLosesAFileAndLeavesNothingAfterTheNext) 
         EXPECT_TRUE(isVersion(1));
     }
     EXPECT_GT(leftBehind, 3);
+}
+
+// A restore stopped by a kill at each link, rename and removal it makes, over an older pair
+// and into a folder without one: when the explorer lists the folder, or the SongBook is
+// opened, both files come from the same side, and nothing of the restore is left.
+TEST_F(LeftoverTest, ARestoreKilledAtEveryStepLeavesBothFilesFromOneSide) {
+    version(1);
+    std::string error;
+    const std::string archive = backups_ + "/Pop.bkp";
+    ASSERT_EQ(WriteSongBookBackup(listing_, archive, "c", error), 0) << error;
+    for (const bool over : {true, false}) {
+        SCOPED_TRACE(over ? "over an older pair" : "into a folder without it");
+        auto setUpFolder = [&] {
+            std::filesystem::remove(listing_);
+            std::filesystem::remove(disc_);
+            if (over) version(2);
+        };
+        // The steps of one whole restore.
+        setUpFolder();
+        const std::string counted = fixture::inChild([&] {
+            int steps = 0;
+            rt::zSetExtractStepHook([&] { ++steps; });
+            std::string e;
+            const int rc = ExtractSongBookBackup(archive, books_, e);
+            return rc == 0 ? std::to_string(steps) : "failed: " + e;
+        });
+        const int steps = std::atoi(counted.c_str());
+        ASSERT_GE(steps, over ? 8 : 6) << counted;
+        std::set<std::string> sides;
+        for (int at = 1; at <= steps; ++at) {
+            SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+            setUpFolder();
+            ASSERT_NO_FATAL_FAILURE(fixture::writerKillsItself([&] {
+                int step = 0;
+                rt::zSetExtractStepHook([&] {
+                    if (++step == at) ::raise(SIGKILL);
+                });
+                std::string e;
+                ExtractSongBookBackup(archive, books_, e);
+            }));
+            // Opened, or listed: the explorer lists the folder before a SongBook opens.
+            start();
+            const std::string side = pairSide(*this, 2, 1);
+            EXPECT_TRUE(side == "new" || side == (over ? "old" : "none")) << side;
+            sides.insert(side);
+            const std::vector<std::string> none, pairNames{"Pop.2bd", "Pop.2bk"}, book{"Pop"};
+            EXPECT_EQ(in(books_), side == "none" ? none : pairNames);
+            EXPECT_EQ(listed(), side == "none" ? none : book);
+            d_.end();
+        }
+        // Kills before the pair was recorded leave the old side, after it the new one.
+        EXPECT_EQ(sides.size(), 2u);
+    }
 }
 
 // A disc that fills up: while the copies are taken (a file may grow to 1 MB), or while the
