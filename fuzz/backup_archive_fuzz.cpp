@@ -1,6 +1,8 @@
-// A SongBook backup archive of arbitrary bytes, checked and restored into a folder of its own:
-// whatever the archive holds, nothing crashes, nothing is written outside the folder, and a
-// refused or failed restore leaves the folder empty.
+// A SongBook backup archive of arbitrary bytes, checked and restored into a folder of its own,
+// by the zip work alone and by the SongBook restore with its member check: whatever the
+// archive holds, nothing crashes, nothing is written outside the folder, a refused or failed
+// restore leaves the folder empty, and a SongBook restore leaves one SongBook's two files
+// and nothing else.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "runtime/zip/zip.h"
+#include "shell/SongBookBackup.h"
 
 namespace {
 
@@ -52,5 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& name : contents(outside))
         if (name != "in.bkp" && name != "books" && name.rfind("books/", 0) != 0) std::abort();
     if (rc != 0 && !contents(folder).empty()) std::abort();
+
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::string error;
+    rc = ExtractSongBookBackup(archive, folder, error);
+    std::vector<std::string> restored = contents(folder);
+    if (rc != 0 && (!restored.empty() || error.empty())) std::abort();
+    if (rc == 0 && (restored.size() != 2 || !SongBookBackupProblem(restored).empty())) std::abort();
+    // Nothing of the work stays for a recovery to find.
+    if (rt::zFinishCutOffExtractions(folder) != 0) std::abort();
     return 0;
 }
