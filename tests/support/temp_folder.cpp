@@ -64,4 +64,16 @@ std::vector<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
+ScopedTmpDir::ScopedTmpDir(const std::string& folder) {
+    if (const char* v = std::getenv("TMPDIR")) old_ = v;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+ScopedTmpDir::~ScopedTmpDir() {
+    if (old_)
+        ::setenv("TMPDIR", old_->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
 }  // namespace fixture

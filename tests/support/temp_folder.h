@@ -56,6 +56,19 @@ private:
     bool had_ = false;
 };
 
+// TMPDIR (the runtime's temporary folder) set to a folder for the life of the object, and set
+// back afterwards.
+class ScopedTmpDir {
+public:
+    explicit ScopedTmpDir(const std::string& folder);
+    ~ScopedTmpDir();
+    ScopedTmpDir(const ScopedTmpDir&) = delete;
+    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
 void writeText(const std::string& path, const std::string& text);
 std::string readText(const std::string& path);
 // The names in a folder, sorted.

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,19 +103,7 @@ TEST(WorkFolderTest, IsPrivateAndAMissingParentSaysWhy) {
 TEST(WorkFolderTest, ATestFolderLeftByADeadProcessGoesAtTheNextStart) {
     fixture::TempFolder root;
     ASSERT_FALSE(root.path().empty());
-    struct TmpDirThere {
-        explicit TmpDirThere(const std::string& folder) {
-            if (const char* v = std::getenv("TMPDIR")) old = v;
-            ::setenv("TMPDIR", folder.c_str(), 1);
-        }
-        ~TmpDirThere() {
-            if (old)
-                ::setenv("TMPDIR", old->c_str(), 1);
-            else
-                ::unsetenv("TMPDIR");
-        }
-        std::optional<std::string> old;
-    } tmpDir(root.path());
+    fixture::ScopedTmpDir tmpDir(root.path());
     // Two test processes killed while their folders held a file each.
     auto leftBehind = [] {
         int ready[2];

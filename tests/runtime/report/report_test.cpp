@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "runtime/report/page_file.h"
@@ -303,19 +302,7 @@ TEST(ReportEngine, PageFolderLifetime) {
 // it, but never the folder of a print still running in another program.
 TEST(ReportEngine, PageFoldersOfAKilledPrintGoWithTheNextPrint) {
     fixture::TempFolder tmp;
-    struct TmpDirThere {
-        explicit TmpDirThere(const std::string& folder) {
-            if (const char* v = std::getenv("TMPDIR")) old = v;
-            ::setenv("TMPDIR", folder.c_str(), 1);
-        }
-        ~TmpDirThere() {
-            if (old)
-                ::setenv("TMPDIR", old->c_str(), 1);
-            else
-                ::unsetenv("TMPDIR");
-        }
-        std::optional<std::string> old;
-    } tmpDir(tmp.path());
+    fixture::ScopedTmpDir tmpDir(tmp.path());
     // A print in another program, stopped with its pages written: its folder's path and pid.
     auto printing = [] {
         int ready[2];
