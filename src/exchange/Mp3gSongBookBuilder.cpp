@@ -1,7 +1,6 @@
 #include "exchange/Mp3gSongBookBuilder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <limits>
 
@@ -121,7 +120,7 @@ bool Mp3gScan::begin() {
     if (!rt::logout(kLockSeconds, {&SBD, &SBK}))
         return fail("The SongBook could not be locked for writing");
     inTransaction_ = true;
-    lastCommit_ = std::chrono::steady_clock::now();
+    handledSinceCommit_ = 0;
     return true;
 }
 
@@ -183,10 +182,10 @@ void Mp3gScan::scanFolder(const std::string& folder) {
 // One entry of a folder; false when the rest of the folder is to be skipped.
 bool Mp3gScan::handle(const std::string& folder, const std::string& fileName) {
     if (slice_.over()) {
-        // What was written is committed now and then while the window waits, so a long run
-        // keeps its work and others see it; not at every pause, which would cost a disc sync
-        // per 50 files.
-        const bool commit = std::chrono::steady_clock::now() - lastCommit_ >= commitEvery;
+        // What was written is committed every few thousand files while the window waits, so a
+        // long run keeps its work and others see it; not at every pause, which would cost a
+        // disc sync per 50 files.
+        const bool commit = handledSinceCommit_ >= commitEvery;
         if (commit && !commitBatch()) return false;
         const Pause p = pause ? pause(folder) : Pause::Go;
         if (p == Pause::Stop) {
@@ -197,6 +196,7 @@ bool Mp3gScan::handle(const std::string& folder, const std::string& fileName) {
         if (p == Pause::SkipFolder) return false;  // the share stays used: the next entry pauses again
         slice_.start();
     }
+    ++handledSinceCommit_;
 
     const std::string name = rt::utf8OrCp1252(fileName);
     const std::optional<SongFileName> parsed = ParseSongFileName(name, form);

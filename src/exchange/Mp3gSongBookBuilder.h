@@ -13,7 +13,6 @@
 //     scan.pause = [](const std::string&) { return Mp3gScan::Pause::Go; };
 //     scan.run("/music/karaoke");          // SongBook and SBDiscs open on this thread
 //     scan.added;                          // new listings of this run
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -48,9 +47,11 @@ public:
     // go on, skip the rest of this folder, or stop the run now.
     std::function<Pause(const std::string& folder)> pause;
 
-    // What was written waits at most this long in the open transaction: the next pause
-    // after it commits.
-    std::chrono::milliseconds commitEvery{1000};
+    // What was written is committed at the first pause after this many song files were
+    // handled since the last commit (0: at every pause). A count of work, not a time, so a
+    // busy machine makes no more disc syncs for the same songs; small enough that a killed
+    // build keeps all but a moment of its work.
+    long commitEvery = 5000;
 
     // Results of the last run.
     long long added = 0;                    // new listings, committed with their discs
@@ -64,7 +65,7 @@ public:
 
     // Scans the source folder (and its sub-folders when asked) into the SongBook. SongBook
     // and SBDiscs are open on the calling thread. Listings and the discs they need go in one
-    // transaction over both files, committed now and then (see commitEvery) and at the end,
+    // transaction over both files, committed as the work goes (see commitEvery) and at the end,
     // so that a listing never lacks its disc nor a new disc its listings, also after a crash.
     void run(const std::string& source);
 
@@ -90,7 +91,7 @@ private:
     long long pending_ = 0;
     std::vector<std::pair<std::string, unsigned long>> batchMet_;
     bool inTransaction_ = false;
-    std::chrono::steady_clock::time_point lastCommit_;
+    long handledSinceCommit_ = 0;  // song files handled in the open transaction
 };
 
 void Mp3gSongBookBuilder();

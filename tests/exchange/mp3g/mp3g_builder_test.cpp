@@ -370,7 +370,7 @@ TEST_F(Mp3gWriteTest, AKilledBuildLeavesEveryListingWithItsDiscAndTheNextRunAdds
             if (rt::errorCode() != rt::NoError) _exit(3);
             Mp3gScan scan;
             scan.subFolders = true;
-            scan.commitEvery = std::chrono::milliseconds(0);  // a commit at every pause
+            scan.commitEvery = 0;  // a commit at every pause
             ready();
             scan.run(music_);
             for (;;) ::pause();
@@ -407,7 +407,7 @@ TEST_F(Mp3gWriteTest, AFullDiscStopsTheBuildWithItsCause) {
                         SBD.open();
                         Mp3gScan scan;
                         scan.subFolders = true;
-                        scan.commitEvery = std::chrono::milliseconds(0);
+                        scan.commitEvery = 0;
                         scan.run(music_);
                         out = std::to_string(scan.added) + "\n" + scan.failure;
                     });
