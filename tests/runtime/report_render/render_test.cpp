@@ -318,12 +318,100 @@ TEST(Renderers, OnlyTextsReachingOutOfTheirBoxAreClipped) {
     EXPECT_EQ(d, drawn.size());
 }
 
+// Every text whose ink comes within a 300 dpi pixel of a side of its box, as Qt lays it out
+// with kerning, is drawn under a clip, whatever the font, style, alignment and width of the
+// box; texts well inside their box are not.
+TEST(Renderers, EveryTextNearASideOfItsBoxIsClipped) {
+    const char* texts[] = {"AVAVAVAV WAWA", "LTLTYTY To Ta", "Jolene", "Wavy Lazy", "fi fl ffi", "Tiff",
+                           "\xC3\x89t\xC3\xA9 J", "Vogue\xC3\xA9", "1777-01", "yffy", "  Blanks  "};
+    struct Drawn {
+        std::string text;
+        char align;
+        int size, extra;
+        bool italic, bold, near;
+    };
+    std::vector<Drawn> expected;
+    rep::render::onGuiHost([&] {
+        for (int size : {6, 10, 18})
+            for (bool italic : {false, true})
+                for (bool bold : {false, true})
+                    for (const char* t : texts)
+                        for (char align : {'L', 'C', 'R'})
+                            for (int extra : {-2, 0, 2, 3, 4, 5, 6, 8, 12, 20, 40}) {
+                                QFont f("Arial");
+                                f.setPixelSize(static_cast<int>(size * 1000 / 72.0 + 0.5));
+                                f.setItalic(italic);
+                                f.setWeight(bold ? QFont::Bold : QFont::Normal);
+                                f.setHintingPreference(QFont::PreferNoHinting);
+                                const QFontMetricsF m(f);
+                                const QString text = QString::fromUtf8(t);
+                                const double advance = m.horizontalAdvance(text);
+                                const long w = static_cast<long>(advance) + extra;
+                                const double x = align == 'L' ? 2000 : align == 'C' ? 2000 + (w - advance) / 2 : 2000 + w - advance;
+                                const QRectF ink = m.boundingRect(text);
+                                const bool near = x + ink.left() < 2000 + 1000.0 / 300 || x + ink.right() > 2000 + w - 1000.0 / 300;
+                                expected.push_back({t, align, size, extra, italic, bold, near});
+                            }
+    });
+    // One page of cases at a time.
+    std::size_t at = 0, clipped = 0;
+    while (at < expected.size()) {
+        rep::PageFile page;
+        const std::size_t end = std::min(expected.size(), at + 30);
+        for (std::size_t i = at; i < end; ++i) {
+            const Drawn& e = expected[i];
+            rep::PageItem it;
+            it.kind = 'T';
+            it.x = 2000;
+            it.y = 500 + static_cast<long>(i - at) * 300;
+            QFont f("Arial");
+            f.setPixelSize(static_cast<int>(e.size * 1000 / 72.0 + 0.5));
+            f.setItalic(e.italic);
+            f.setWeight(e.bold ? QFont::Bold : QFont::Normal);
+            f.setHintingPreference(QFont::PreferNoHinting);
+            long w = 0;
+            rep::render::onGuiHost([&] { w = static_cast<long>(QFontMetricsF(f).horizontalAdvance(QString::fromUtf8(e.text))); });
+            it.w = w + e.extra;
+            it.h = 150;
+            it.align = e.align;
+            it.size = e.size;
+            it.weight = e.bold ? 700 : 400;
+            it.italic = e.italic;
+            it.font = "Arial";
+            it.text = e.text;
+            page.items.push_back(it);
+        }
+        TextRecorder device;
+        rep::render::onGuiHost([&] {
+            QPainter p(&device);
+            rep::render::paintPage(p, page, QRectF(0, 0, 8500, 11000));
+        });
+        ASSERT_EQ(device.drawn.size(), end - at);
+        for (std::size_t i = at; i < end; ++i) {
+            const Drawn& e = expected[i];
+            const bool cut = device.drawn[i - at].clip.width() < 8000;
+            clipped += cut;
+            const std::string what = e.text + " align " + e.align + " size " + std::to_string(e.size) + " extra " +
+                                     std::to_string(e.extra) + (e.italic ? " italic" : "") + (e.bold ? " bold" : "");
+            if (e.near) {
+                EXPECT_TRUE(cut) << what;
+            } else if (e.extra >= 40) {
+                EXPECT_FALSE(cut) << what << " is well inside its box";
+            }
+        }
+        at = end;
+    }
+    EXPECT_LT(clipped, expected.size());
+}
+
 // Drawing only the texts that reach out of their box under a clip gives the very picture of
 // clipping every text: texts in boxes as wide as their advance, a little narrower, a little
-// and much wider, starting and ending with letters that reach out of their advance, at 100 and 300 dpi.
+// and much wider, starting and ending with letters that reach out of their advance, kerned
+// pairs, ligatures and blanks at the ends, at 100 and 300 dpi.
 TEST(Renderers, SelectiveClippingDrawsThePictureOfClippingEveryText) {
     const char* texts[] = {"Jolene", "Avalanche", "Tiff", "Wavy Lazy", "jazz f", "Vogue\xC3\xA9", "\xC3\x89t\xC3\xA9 J",
-                           "101-07", "1777", "yffy", "Qu\xC3\xA9" "bec", "\xC2\xABLa Vie\xC2\xBB"};
+                           "101-07", "1777", "yffy", "Qu\xC3\xA9" "bec", "\xC2\xABLa Vie\xC2\xBB",
+                           "AVAVAVAV WAWA", "LTLTYTY To Ta", "fi fl ffi", "  Blanks  "};
     rep::PageFile page;
     rt::report::render::onGuiHost([&] {
         long y = 300;

@@ -101,7 +101,10 @@ public:
         // An empty document still gets one blank page, so the file opens.
         if (job_.pages.empty() && job_.printer.isPdf()) job_.pages.push_back(std::string());
     }
-    ~PageRun() override { cancel(); }
+    ~PageRun() override {
+        cancel();
+        if (fonts_) onGuiHost([&] { fonts_.reset(); });
+    }
 
     bool step(int ms) override {
         if (done_) return error_.empty();
@@ -162,7 +165,8 @@ private:
         } else if (!device_->newPage()) {
             return fail(failure("could not start a new page"));
         }
-        paintPage(painter_, page, QRectF(painter_.viewport()));
+        if (!fonts_) fonts_ = std::make_unique<PageFonts>();
+        paintPage(painter_, page, QRectF(painter_.viewport()), *fonts_);
         // The writer sends each page out as the next one begins: stop at the first failed write.
         if (out_ && out_->error()) return fail(failure(reason(out_->error())));
         return true;
@@ -175,6 +179,7 @@ private:
         }
         device_.reset();
         printer_ = nullptr;
+        fonts_.reset();
         if (out_) {
             const int e = out_->commit();
             out_.reset();
@@ -192,6 +197,7 @@ private:
         if (painter_.isActive()) painter_.end();
         device_.reset();
         printer_ = nullptr;
+        fonts_.reset();
         if (out_) out_->discard();
         out_.reset();
     }
@@ -222,6 +228,7 @@ private:
     std::unique_ptr<QPagedPaintDevice> device_;
     QPrinter* printer_ = nullptr;
     QPainter painter_;
+    std::unique_ptr<PageFonts> fonts_;  // of the pages drawn so far
     std::string target_;
     int next_ = 0;
     bool done_ = false;
