@@ -5,6 +5,8 @@
 // connection with the key collation and KEYHAS), and the ratio. Titles and artists carry
 // accented letters. Each figure is the median of the runs after a warm-up, with the fastest and
 // slowest run; rounds alternate ours / SQLite, so a change of the machine's load falls on both.
+// Limits, times a host would notice: the first page, each step (paging, thumb, end, list
+// switch, the count) and each search; exits 2 when one is not held.
 // Run by hand: workspace [listings] [runs]
 #include <stdlib.h>
 #include <unistd.h>
@@ -36,8 +38,9 @@ namespace {
 using bench::Clock;
 using bench::Figure;
 using bench::msSince;
-using bench::report;
 using bench::word;
+
+constexpr double kFirstPageLimitMs = 50, kStepLimitMs = 10, kSearchLimitMs = 100;
 
 // The SongBook in one transaction. Planted: "ZZYZX ROAD" sorts among the last titles, and
 // "XYLO QUARTZ HOLLÖW" is the only title that contains "QUARTZ".
@@ -114,6 +117,11 @@ int main(int argc, char** argv) {
                                     " ORDER BY " + titleOrder + " LIMIT 1 OFFSET " + std::to_string(rows * i / 21),
                                 5));
 
+    bool held = true;
+    auto limited = [&](const char* what, const std::pair<Figure, Figure>& both, double limitMs,
+                       const std::string& note = {}) {
+        held = bench::reportTimeLimit(what, both, limitMs, note) && held;
+    };
     long memBefore = 0, memOpen = 0, memAfter = 0;
     {
         // From the SongBook chosen in the explorer to the first page; the workspace is closed
@@ -142,7 +150,8 @@ int main(int argc, char** argv) {
                 if (fresh.rows(firstPage) != 20) return 1;
                 if (i > 0) direct.push_back(msSince(s));
             }
-            report("SongBook chosen to first page:", bench::figureOf(ours), bench::figureOf(direct), "(target 20 ms)");
+            limited("SongBook chosen to first page:", {bench::figureOf(ours), bench::figureOf(direct)},
+                    kFirstPageLimitMs);
         }
 
         headless::Driver d;
@@ -160,26 +169,31 @@ int main(int argc, char** argv) {
         // the list's first page need.
         int k = 0;
         auto pageByKey = [&] { return sql.rows(pageAfter, stops[static_cast<std::size_t>(k++ % 20)]) == 20; };
-        report("page down:", bench::alternate(runs * 3, [&] { return d.scroll("", "pagedown") || fail("page down"); },
-                                              pageByKey));
-        report("page up:", bench::alternate(runs * 3, [&] { return d.scroll("", "pageup") || fail("page up"); },
-                                            pageByKey));
+        limited("page down:",
+                bench::alternate(runs * 3, [&] { return d.scroll("", "pagedown") || fail("page down"); }, pageByKey),
+                kStepLimitMs);
+        limited("page up:",
+                bench::alternate(runs * 3, [&] { return d.scroll("", "pageup") || fail("page up"); }, pageByKey),
+                kStepLimitMs);
         int stop = 0;
-        report("thumb drag:",
-               bench::alternate(runs * 3, [&] { return d.drag("", 5 + (stop++ * 37) % 90) || fail("drag"); }, pageByKey));
+        limited("thumb drag:",
+                bench::alternate(runs * 3, [&] { return d.drag("", 5 + (stop++ * 37) % 90) || fail("drag"); },
+                                 pageByKey),
+                kStepLimitMs);
         int end = 0, sqlEnd = 0;
-        report("bottom / top:",
-               bench::alternate(runs * 2, [&] { return d.scroll("", end++ % 2 ? "top" : "bottom") || fail("end"); },
-                                [&] { return sql.rows(sqlEnd++ % 2 ? firstPage : lastPage) == 20; }));
+        limited("bottom / top:",
+                bench::alternate(runs * 2, [&] { return d.scroll("", end++ % 2 ? "top" : "bottom") || fail("end"); },
+                                 [&] { return sql.rows(sqlEnd++ % 2 ? firstPage : lastPage) == 20; }),
+                kStepLimitMs);
         int which = 0;
         static const char* buttons[] = {"Artist", "Disk ID", "Song Title"};
-        report("switch list (artist, disc, title):",
-               bench::alternate(runs * 3, [&] { return d.press(buttons[which++ % 3]) || fail("switch"); },
-                                [&] {
-                                    return sql.rows("SELECT " + all + byArtist + " ORDER BY " + artistOrder +
-                                                    " LIMIT 20") == 20;
-                                }),
-               "(SQLite: the first page by artist)");
+        limited("switch list (artist, disc, title):",
+                bench::alternate(runs * 3, [&] { return d.press(buttons[which++ % 3]) || fail("switch"); },
+                                 [&] {
+                                     return sql.rows("SELECT " + all + byArtist + " ORDER BY " + artistOrder +
+                                                     " LIMIT 20") == 20;
+                                 }),
+                kStepLimitMs, "(SQLite: the first page by artist)");
 
         // A search from the list's start, as the Search button does (the text typed beforehand,
         // untimed); the result as shown.
@@ -204,7 +218,7 @@ int main(int argc, char** argv) {
                 return true;
                 },
                 direct, [&] { return d.type("?SearchText", text) || fail(what); });
-            report(what, both, "-> " + found);
+            limited(what, both, kSearchLimitMs, "-> " + found);
         };
         const std::string titleKeyHas =
             "SELECT \"_rec\"" + byTitle + " AND KEYHAS(\"TITLE\",?) ORDER BY " + titleOrder + " LIMIT 1";
@@ -258,9 +272,10 @@ int main(int argc, char** argv) {
         counted = bench::figureOf(direct);
         SBK.close();
     });
-    report("count after a change:", kept, counted, "(SQLite: count(*), which the kept count replaces)");
+    limited("count after a change:", {kept, counted}, kStepLimitMs,
+            "(SQLite: count(*), which the kept count replaces)");
     std::printf("resident memory: %ld KiB before opening, +%ld KiB with the first page, +%ld KiB after all\n",
                 memBefore, memOpen - memBefore, memAfter - memBefore);
     std::filesystem::remove_all(dir);
-    return 0;
+    return held ? 0 : 2;
 }
