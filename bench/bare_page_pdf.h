@@ -2,10 +2,14 @@
 // The reference the page renderers are measured against: a bare Qt program that draws the
 // same page files into a PDF the way anyone would write it from the page file format (see
 // runtime/report/page_file.h) with QPainter and QPdfWriter, and nothing of the program's own
-// drawing code. It draws the same picture: white paper, the items in file order, and a text
-// whose ink (measured with QFontMetricsF) comes within a 300 dpi pixel of a side of its box cut
-// at the box's sides; of a long text cut so, the characters that start beyond the box are
-// left out.
+// drawing code. It draws the same picture as plainly as the page allows: white paper, the
+// items in file order, each text once at its point (its baseline at the box's top plus the
+// font's ascent; a text aligned right or centred placed by its advance), cut at the box's
+// sides only where its ink crosses one or comes within a 300 dpi pixel of it (a viewer places
+// glyphs to a fraction of its pixels, so such ink may show beyond the side). Where the ink
+// lies is added up from each character's advance and ink, kept per font (kerning left out);
+// of a text cut so, the characters that start well beyond the box are left out. A text of
+// several lines is drawn in its box by Qt's text layout.
 //
 // It also renders pages of two PDFs with pdftoppm and compares them pixel by pixel, so a
 // benchmark can show that both sides drew the same pages.
@@ -20,6 +24,7 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,10 +85,27 @@ inline QPen pen(const std::string& colour, const std::string& thickness) {
 }
 
 struct Drawer {
-    std::map<std::tuple<std::string, int, bool, bool>, std::pair<QFont, QFontMetricsF>> fonts;
+    // A font with its metrics, and each character's advance and ink from the pen, met once.
+    struct Font {
+        QFont font;
+        QFontMetricsF metrics;
+        qreal ascent;
+        std::map<char16_t, std::array<qreal, 3>> chars;
+        const std::array<qreal, 3>& of(QChar c) {
+            auto m = chars.find(c.unicode());
+            if (m == chars.end()) {
+                const QRectF ink = metrics.boundingRect(c);
+                m = chars.emplace(c.unicode(), std::array<qreal, 3>{metrics.horizontalAdvance(c), ink.left(),
+                                                                    ink.isEmpty() ? ink.left() : ink.right()})
+                        .first;
+            }
+            return m->second;
+        }
+    };
+    std::map<std::tuple<std::string, int, bool, bool>, Font> fonts;
     std::map<std::string, QImage> pictures;
 
-    const std::pair<QFont, QFontMetricsF>& fontOf(const std::string& name, int size, bool bold, bool italic) {
+    Font& fontOf(const std::string& name, int size, bool bold, bool italic) {
         const auto key = std::make_tuple(name, size, bold, italic);
         auto f = fonts.find(key);
         if (f == fonts.end()) {
@@ -92,7 +114,8 @@ struct Drawer {
             q.setWeight(bold ? QFont::Bold : QFont::Normal);
             q.setItalic(italic);
             q.setHintingPreference(QFont::PreferNoHinting);
-            f = fonts.emplace(key, std::make_pair(q, QFontMetricsF(q))).first;
+            const QFontMetricsF m(q);
+            f = fonts.emplace(key, Font{q, m, m.ascent(), {}}).first;
         }
         return f->second;
     }
@@ -103,36 +126,49 @@ struct Drawer {
         if (text.isEmpty()) return;
         const QRectF r(std::atof(f[0].c_str()), std::atof(f[1].c_str()), std::atof(f[2].c_str()),
                        std::atof(f[3].c_str()));
-        const auto& [font, metrics] = fontOf(f[10], std::atoi(f[6].c_str()), std::atoi(f[7].c_str()) >= 600, f[8] == "1");
-        p.setFont(font);
+        Font& font = fontOf(f[10], std::atoi(f[6].c_str()), std::atoi(f[7].c_str()) >= 600, f[8] == "1");
+        p.setFont(font.font);
         p.setPen(f[9] == "-" ? QColor(Qt::black) : rgb(f[9]));
         const char a = f[4].empty() ? 'L' : f[4][0];
-        const int align = (a == 'C' ? Qt::AlignHCenter : a == 'R' ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+        const bool clip = f[5] == "1";
+        const bool lines = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+        if (lines) {
+            const int align = (a == 'C' ? Qt::AlignHCenter : a == 'R' ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+            if (clip) {
+                p.save();
+                p.setClipRect(QRectF(r.x(), r.y() - r.height(), r.width(), r.height() * 3 + 1000));
+            }
+            p.drawText(r, align | Qt::TextDontClip, text);
+            if (clip) p.restore();
+            return;
+        }
+        qreal x = r.x();
+        if (a != 'L') {
+            const qreal advance = font.metrics.horizontalAdvance(text);
+            x = a == 'C' ? r.x() + (r.width() - advance) / 2 : r.right() - advance;
+        }
         bool cut = false;
         QString shown = text;
-        if (f[5] == "1" && a == 'L' && text.size() > 48) {
-            qreal x = 0;
-            qsizetype n = 0;
-            while (n < text.size() && x <= r.width()) x += metrics.horizontalAdvance(text.at(n++));
-            if (n + 2 < text.size()) {
-                shown.truncate(n + 2);
-                cut = true;
+        if (clip) {
+            // Characters that start well beyond the right side are never seen: left out.
+            const qreal near = 1000.0 / 300, beyond = r.right() + font.font.pixelSize();
+            qreal pen = x;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (pen > beyond) {
+                    shown.truncate(i);
+                    cut = true;
+                    break;
+                }
+                const auto& [advance, left, right] = font.of(text.at(i));
+                cut = cut || (right > left && (pen + left < r.left() + near || pen + right > r.right() - near));
+                pen += advance;
             }
-        }
-        if (f[5] == "1" && !cut) {
-            // Where the text's ink lies once aligned in its box.
-            const qreal width = a == 'L' ? 0 : metrics.horizontalAdvance(text);
-            const qreal x = a == 'C' ? r.x() + (r.width() - width) / 2 : a == 'R' ? r.right() - width : r.x();
-            const QRectF ink = metrics.boundingRect(text).translated(x, 0);
-            const qreal near = 1000.0 / 300;
-            cut = ink.left() < r.left() + near || ink.right() > r.right() - near;
-            for (const QChar c : text) cut = cut || c.unicode() < 0x20;
         }
         if (cut) {
             p.save();
             p.setClipRect(QRectF(r.x(), r.y() - r.height(), r.width(), r.height() * 3 + 1000));
         }
-        p.drawText(r, align | Qt::TextDontClip, shown);
+        p.drawText(QPointF(x, r.y() + font.ascent), shown);
         if (cut) p.restore();
     }
 

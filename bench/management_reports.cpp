@@ -6,7 +6,7 @@
 // - PDF (the song track listing's first 300 pages): drawn by the program's renderer, beside a
 //   bare Qt program drawing the same page files (bare_page_pdf.h), renders compared.
 // Each figure is the median of the rounds after a warm-up, with the fastest and slowest run.
-// Exits 2 when the PDF takes more than 1.3 x the bare program or its renders differ. Run by
+// Exits 2 when the PDF takes more than 1.2 x the bare program or its renders differ. Run by
 // hand: management_reports [listings] (300,000 unless given).
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -44,7 +44,7 @@ constexpr int kRounds = 5;
 constexpr int kBrands = 40;
 const char* const kAccents[] = {"Élan", "Zoë", "Ça Va", "Señor", "Ærø", "Björk", "Łódź", "Noël"};
 
-constexpr double kPdfLimit = 1.3;
+constexpr double kPdfLimit = 1.2;
 
 
 // The record files' key order, for the direct queries.

@@ -9,7 +9,7 @@
 // With --memory, the peak resident memory of printing a SongBook to page files, in a process
 // of its own, beside the reference's.
 // Each figure is the median of the rounds after a warm-up, with the fastest and slowest run.
-// Exits 2 when a PDF takes more than 1.3 x the bare program, when the renders differ, or (with
+// Exits 2 when a PDF takes more than 1.2 x the bare program, when the renders differ, or (with
 // --memory) when printing holds more than 100 MB. Run by hand:
 //     print_songbook [listings]            (100,000 unless given)
 //     print_songbook --memory [listings]   (1,200,000 unless given)
@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 5;
-constexpr double kPdfLimit = 1.3;
+constexpr double kPdfLimit = 1.2;
 constexpr long kMemoryLimitKiB = 100 * 1024;
 
 // Made-up words with accents now and then (valid UTF-8 throughout).

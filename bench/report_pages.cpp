@@ -8,7 +8,7 @@
 //   files (bare_page_pdf.h); pages of both are rendered with pdftoppm and compared pixel by
 //   pixel.
 // Each figure is the median of the rounds after a warm-up, with the fastest and slowest run.
-// Exits 2 when the PDF takes more than 1.3 x the bare program or the renders differ. Run by
+// Exits 2 when the PDF takes more than 1.2 x the bare program or the renders differ. Run by
 // hand:
 //     report_pages [pages] [keep.pdf]
 #include <fcntl.h>
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 5;
-constexpr double kPdfLimit = 1.3;
+constexpr double kPdfLimit = 1.2;
 int gPages = 1500;
 
 
