@@ -3,16 +3,24 @@
 // the window does), beside adding the same listings and discs in the same order straight into
 // an empty SongBook in one transaction, with the same rebuild: what the record files alone
 // cost. Runs alternate ours / direct; `find` listing the tree is shown for scale. The builder's
-// pauses return at once, so their wait is not measured. Limits: at most 1.5 x the direct adding
-// at each size, and the ratio flat (the largest at most 1.25 x the smallest). Exits 2 when a
-// limit is not held. Run by hand: mp3g_builder [runs] [files ...]
+// pauses return at once, so their wait is not measured. Each size is measured twice: as the
+// machine is, and beside one busy process per core (a loaded machine must not make the build
+// do more work). Limits, in both: at most 1.3 x the direct adding at each size, and the ratio
+// flat (the largest at most 1.25 x the smallest). Exits 2 when a limit is not held. Run by
+// hand: mp3g_builder [runs] [files ...]
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -24,10 +32,45 @@
 namespace {
 
 using bench::Clock;
-using bench::Figure;
 using bench::msSince;
 
 constexpr long kFilesPerFolder = 100;
+constexpr double kLimit = 1.3, kFlatLimit = 1.25;
+
+// One busy process per core while it lives, each ended with it (and by an alarm, should this
+// process die without ending them).
+class BusyCores {
+public:
+    BusyCores() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        std::fflush(stdout);
+        for (unsigned i = 0; i < n; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::alarm(3600);
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1UL;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~BusyCores() {
+        for (pid_t pid : pids_) ::kill(pid, SIGKILL);
+        for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+    }
+    std::size_t count() const { return pids_.size(); }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 struct Song {
     std::string disc, title, artist;
@@ -161,29 +204,35 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(tmpl)) return 1;
     const std::string root = tmpl;
     bool held = true;
-    std::vector<double> ratios;
+    static const char* kWays[] = {"as the machine is", "beside one busy process per core"};
+    std::vector<double> ratios[2];
     for (long files : sizes) {
         const std::string top = root + "/songs" + std::to_string(files);
         const std::vector<Song> songs = makeTree(top, files);
         std::printf("\n%ld song files in %ld folders\n", files, (files + kFilesPerFolder - 1) / kFilesPerFolder);
-        int r = 0;
-        const auto both = bench::alternate(
-            runs, [&] { return buildOnce(top, root + "/run" + std::to_string(r), files); },
-            [&] { return addOnce(root + "/add" + std::to_string(r++), songs); });
+        for (int way = 0; way < 2; ++way) {
+            std::optional<BusyCores> busy;
+            if (way == 1) busy.emplace();
+            std::printf("%s%s (load average %s)\n", kWays[way],
+                        busy ? (" (" + std::to_string(busy->count()) + ")").c_str() : "", loadAverage().c_str());
+            int r = 0;
+            const auto both = bench::alternate(
+                runs, [&] { return buildOnce(top, root + "/run" + std::to_string(r), files); },
+                [&] { return addOnce(root + "/add" + std::to_string(r++), songs); });
+            held = bench::reportLimit("  scan and key rebuild:", both, kLimit, {}, "added directly") && held;
+            ratios[way].push_back(bench::ratioOf(both));
+        }
         std::vector<double> finds;
         for (int i = 0; i < 3; ++i) finds.push_back(findOnce(top));
-        const Figure find = bench::figureOf(finds);
-        held = bench::reportLimit("scan and key rebuild:", both, 1.5, {}, "added directly") && held;
-        std::printf("(find -type f -iname '*.zip': median %.1f ms)\n", find.median);
-        ratios.push_back(bench::ratioOf(both));
+        std::printf("(find -type f -iname '*.zip': median %.1f ms)\n", bench::figureOf(finds).median);
         std::filesystem::remove_all(top);
     }
-    if (ratios.size() >= 2) {
-        const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    for (int way = 0; way < 2 && ratios[way].size() >= 2; ++way) {
+        const auto [lo, hi] = std::minmax_element(ratios[way].begin(), ratios[way].end());
         const double spread = *lo > 0 ? *hi / *lo : 0;
-        const bool flat = spread > 0 && spread <= 1.25;
-        std::printf("\nratio from %.2f to %.2f across the sizes: %.2f (limit 1.25)%s\n", *lo, *hi, spread,
-                    flat ? "" : " EXCEEDED");
+        const bool flat = spread > 0 && spread <= kFlatLimit;
+        std::printf("%sratio %s from %.2f to %.2f across the sizes: %.2f (limit %.2f)%s\n", way ? "" : "\n",
+                    kWays[way], *lo, *hi, spread, kFlatLimit, flat ? "" : " EXCEEDED");
         held = held && flat;
     }
     std::filesystem::remove_all(root);

@@ -182,7 +182,7 @@ void Mp3gScan::scanFolder(const std::string& folder) {
 // One entry of a folder; false when the rest of the folder is to be skipped.
 bool Mp3gScan::handle(const std::string& folder, const std::string& fileName) {
     if (slice_.over()) {
-        // What was written is committed every few thousand files while the window waits, so a
+        // What was written is committed after every commitEvery files while the window waits, so a
         // long run keeps its work and others see it; not at every pause, which would cost a
         // disc sync per 50 files.
         const bool commit = handledSinceCommit_ >= commitEvery;

@@ -49,9 +49,9 @@ public:
 
     // What was written is committed at the first pause after this many song files were
     // handled since the last commit (0: at every pause). A count of work, not a time, so a
-    // busy machine makes no more disc syncs for the same songs; small enough that a killed
-    // build keeps all but a moment of its work.
-    long commitEvery = 5000;
+    // busy machine makes no more disc syncs for the same songs: about a second's work on an
+    // idle machine, which is all a killed build loses.
+    long commitEvery = 25000;
 
     // Results of the last run.
     long long added = 0;                    // new listings, committed with their discs
