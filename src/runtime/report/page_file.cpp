@@ -15,11 +15,17 @@ namespace rt::report {
 
 namespace {
 
-std::string colorText(std::uint32_t bgr, bool none) {
-    if (none) return "-";
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-    return buf;
+// "RRGGBB" of a colour kept as 0x00BBGGRR, or "-" for none.
+void appendColor(std::string& out, std::uint32_t bgr, bool none) {
+    if (none) {
+        out += '-';
+        return;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::uint32_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    char buf[6];
+    for (int i = 5, v = static_cast<int>(rgb); i >= 0; --i, v >>= 4) buf[i] = kHex[v & 0xF];
+    out.append(buf, 6);
 }
 
 bool parseColor(std::string_view s, std::uint32_t& bgr) {
@@ -32,6 +38,11 @@ bool parseColor(std::string_view s, std::uint32_t& bgr) {
 }
 
 void escapeInto(std::string& out, const std::string& text) {
+    // Most texts hold nothing to escape: appended whole.
+    if (text.find_first_of("\\\n\r") == std::string::npos) {
+        out += text;
+        return;
+    }
     for (char c : text) {
         if (c == '\\') out += "\\\\";
         else if (c == '\n') out += "\\n";
@@ -141,45 +152,53 @@ std::string pageHeaderLine(long width, long height) {
     return "cantorelle-page|1|" + std::to_string(width) + "|" + std::to_string(height);
 }
 
-std::string pageLine(const PageItem& it) {
-    std::string s;
-    s.reserve(64 + it.text.size());
+void appendPageLine(std::string& s, const PageItem& it) {
     s += it.kind == 'T' && it.pageNumbers ? 'P' : it.kind;
-    auto add = [&](const std::string& v) {
-        s += '|';
-        s += v;
+    auto addn = [&](long v) {
+        char buf[24];
+        buf[0] = '|';
+        const auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, v);
+        s.append(buf, static_cast<std::size_t>(end - buf));
     };
-    auto addn = [&](long v) { add(std::to_string(v)); };
+    auto add = [&](char c) {
+        s += '|';
+        s += c;
+    };
     addn(it.x);
     addn(it.y);
     addn(it.w);
     addn(it.h);
     switch (it.kind) {
     case 'T':
-        add(std::string(1, it.align));
-        add(it.clip ? "1" : "0");
+        add(it.align);
+        add(it.clip ? '1' : '0');
         addn(it.size);
         addn(it.weight);
-        add(it.italic ? "1" : "0");
-        add(colorText(it.color, false));
+        add(it.italic ? '1' : '0');
+        s += '|';
+        appendColor(s, it.color, false);
+        s += '|';
         // A font name never holds the separator or a line end.
-        {
-            std::string font;
+        if (it.font.find_first_of("|\n\r") == std::string::npos) {
+            s += it.font;
+        } else {
             for (char c : it.font)
-                if (c != '|' && c != '\n' && c != '\r') font += c;
-            add(font);
+                if (c != '|' && c != '\n' && c != '\r') s += c;
         }
         s += '|';
         escapeInto(s, it.text);
         break;
     case 'B':
     case 'E':
-        add(colorText(it.fill, !it.hasFill));
-        add(colorText(it.color, !it.hasBorder));
+        s += '|';
+        appendColor(s, it.fill, !it.hasFill);
+        s += '|';
+        appendColor(s, it.color, !it.hasBorder);
         addn(it.thickness);
         break;
     case 'L':
-        add(colorText(it.color, false));
+        s += '|';
+        appendColor(s, it.color, false);
         addn(it.thickness);
         break;
     case 'I':
@@ -187,6 +206,12 @@ std::string pageLine(const PageItem& it) {
         escapeInto(s, it.text);
         break;
     }
+}
+
+std::string pageLine(const PageItem& it) {
+    std::string s;
+    s.reserve(64 + it.text.size());
+    appendPageLine(s, it);
     return s;
 }
 

@@ -48,8 +48,9 @@ struct PageFile {
     std::vector<PageItem> items;
 };
 
-// One item as a line of a page file (without the line end).
+// One item as a line of a page file (without the line end); appended to `out`.
 std::string pageLine(const PageItem& item);
+void appendPageLine(std::string& out, const PageItem& item);
 std::string pageHeaderLine(long width, long height);
 
 // Reads a page file. False (and a blank Letter page) when it cannot be read or is not a page

@@ -36,9 +36,12 @@ namespace {
 // The page folders in the temporary folder: "cantorelle-report-XXXXXX".
 constexpr const char* kPageFolderPrefix = "cantorelle-report";
 
-// A text cut to `n` characters (UTF-8 sequences count once).
-std::string firstChars(const std::string& s, int n) {
-    if (n <= 0) return s;
+// The first `n` characters of `s` (UTF-8 sequences count once; all when n <= 0) into `out`.
+void assignFirstChars(std::string& out, const std::string& s, int n) {
+    if (n <= 0) {
+        out = s;
+        return;
+    }
     std::size_t i = 0;
     int count = 0;
     while (i < s.size() && count < n) {
@@ -47,7 +50,7 @@ std::string firstChars(const std::string& s, int n) {
         i = std::min(s.size(), i + len);
         ++count;
     }
-    return s.substr(0, i);
+    out.assign(s, 0, i);
 }
 
 char alignChar(Align a) { return a == Align::Center ? 'C' : a == Align::Right ? 'R' : 'L'; }
@@ -115,8 +118,11 @@ bool Report::ensureFolder() {
 void Report::layBand(const Band& band, double bx, double by) {
     // bx, by: the band's top left corner on the page, in thousandths.
     const long ox = std::lround(bx), oy = std::lround(by);
+    // One item for all the controls, so its texts keep their room; each kind sets every field
+    // its line holds.
+    PageItem it;
     for (const Control& c : band.controls) {
-        PageItem it;
+        it.pageNumbers = false;
         std::visit(
             [&](const auto& ctl) {
                 using T = std::decay_t<decltype(ctl)>;
@@ -136,8 +142,9 @@ void Report::layBand(const Band& band, double bx, double by) {
                     it.weight = ctl.font.weight > 0 ? ctl.font.weight : 400;
                     it.italic = ctl.font.italic;
                     it.color = ctl.font.color == rt::kNoColor ? 0 : ctl.font.color;
-                    it.font = ctl.font.name.empty() ? "Arial" : ctl.font.name;
-                    it.text = firstChars(ctl.text, ctl.maxChars);
+                    if (ctl.font.name.empty()) it.font = "Arial";
+                    else it.font = ctl.font.name;
+                    assignFirstChars(it.text, ctl.text, ctl.maxChars);
                     if (ctl.pageNumber) it.text += std::to_string(number_);
                     if (ctl.pageOfPages) {
                         it.text = kPagePlaceholder;
@@ -163,7 +170,7 @@ void Report::layBand(const Band& band, double bx, double by) {
             },
             c);
         if (!it.kind) continue;
-        page_ += pageLine(it);
+        appendPageLine(page_, it);
         page_ += '\n';
     }
 }
