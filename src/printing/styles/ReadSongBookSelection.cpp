@@ -116,6 +116,16 @@ DiscLookup SongBookDiscLookup() {
     // The discs found so far, up to a bound (then forgotten and found again).
     constexpr std::size_t kRemembered = 65536;
     auto known = std::make_shared<std::unordered_map<std::string, std::string>>();
+    // The disc file is read through once, up to half the bound: a print of a whole SongBook
+    // needs nearly every disc, and one pass costs less than a lookup of each. The discs it
+    // did not reach are looked up as their rows print.
+    {
+        RecordReader discs(SBD, RecordReader::Quiet);
+        while (known->size() < kRemembered / 2 && discs.next()) known->emplace(SBD.UNQDISKID.str(), SBD.ALTDISKID.str());
+        if (discs.failed()) known->clear();
+        SBD.clearBuffer();
+        rt::clearError();
+    }
     return [known](const std::string& disc) {
         auto found = known->find(disc);
         if (found != known->end()) return found->second;

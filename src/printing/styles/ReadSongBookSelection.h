@@ -3,8 +3,8 @@
 // open on the calling thread) that the settings print, handed on one at a time in print order
 // with duplicates removed as the settings ask. However large the SongBook, only a bounded
 // share of it is in memory: the entries are ordered in sorted runs that are merged as they are
-// read back (rt::SpillSort), and a disc is looked up only when its row is printed
-// (SongBookDiscLookup).
+// read back (rt::SpillSort), and the discs are read once up to a bound, the rest looked up when
+// their row is printed (SongBookDiscLookup).
 //
 //     SongBookSelection selection(settings);
 //     if (!selection.read()) ShowWarning(Warning::RecordRetrieval, "SongBook");  // the rest prints
@@ -48,5 +48,6 @@ private:
     long long count_ = 0;
 };
 
-// Looks discs up in SBD (open on the calling thread), remembering what it found.
+// Looks discs up in SBD (open on the calling thread), remembering what it found; the first
+// 32,768 discs of the file are read at once.
 DiscLookup SongBookDiscLookup();
