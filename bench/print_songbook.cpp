@@ -9,7 +9,8 @@
 // With --memory, the peak resident memory of printing a SongBook to page files, in a process
 // of its own, beside the reference's.
 // Each figure is the median of the rounds after a warm-up, with the fastest and slowest run.
-// Exits 2 when a PDF takes more than 1.2 x the bare program, when the renders differ, or (with
+// Exits 2 when printing to page files takes more than 1.5 x its reference, when a PDF takes
+// more than 1.2 x the bare program, when the renders differ, or (with
 // --memory) when printing holds more than 100 MB. Run by hand:
 //     print_songbook [listings]            (100,000 unless given)
 //     print_songbook --memory [listings]   (1,200,000 unless given)
@@ -46,6 +47,7 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr double kPdfLimit = 1.2;
+constexpr double kPagesLimit = 1.5;
 constexpr long kMemoryLimitKiB = 100 * 1024;
 
 // Made-up words with accents now and then (valid UTF-8 throughout).
@@ -274,7 +276,7 @@ int main(int argc, char** argv) {
         const auto pages = bench::alternate(
             kRounds, [&] { return printToPages(s, dir / "pages", nullptr); },
             [&] { return direct.run(bytes.size(), [&](std::size_t i) { return bytes[i]; }, dir / "direct"); });
-        bench::report("  pages", pages, {}, "rows read, pages written directly");
+        if (!bench::reportLimit("  pages", pages, kPagesLimit, {}, "rows read, pages written directly")) status = 2;
 
         const std::string ours = (dir / "ours.pdf").string(), bare = (dir / "bare.pdf").string();
         std::string why;
@@ -293,9 +295,9 @@ int main(int argc, char** argv) {
                       fs::file_size(bare) / 1e6, renders.c_str());
         if (!bench::reportLimit("  PDF", pdf, kPdfLimit, sizes, "bare Qt program") || !equal) status = 2;
     }
-    std::printf(status == 0 ? "every PDF within %.1f x the bare program\n"
-                            : "a PDF is over %.1f x the bare program, or its renders differ\n",
-                kPdfLimit);
+    std::printf(status == 0 ? "every print within %.1f x its reference, every PDF within %.1f x the bare program\n"
+                            : "a print is over %.1f x its reference, a PDF over %.1f x the bare program, or renders differ\n",
+                kPagesLimit, kPdfLimit);
     fs::remove_all(dir);
     return status;
 }
