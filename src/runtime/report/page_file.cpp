@@ -38,17 +38,16 @@ bool parseColor(std::string_view s, std::uint32_t& bgr) {
 }
 
 void escapeInto(std::string& out, const std::string& text) {
-    // Most texts hold nothing to escape: appended whole.
-    if (text.find_first_of("\\\n\r") == std::string::npos) {
-        out += text;
-        return;
+    // The stretches between characters to escape are appended whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\' && c != '\n' && c != '\r') continue;
+        out.append(text, from, i - from);
+        out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : "\\r";
+        from = i + 1;
     }
-    for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
+    out.append(text, from, std::string::npos);
 }
 
 std::string unescape(std::string_view s) {
@@ -179,12 +178,8 @@ void appendPageLine(std::string& s, const PageItem& it) {
         appendColor(s, it.color, false);
         s += '|';
         // A font name never holds the separator or a line end.
-        if (it.font.find_first_of("|\n\r") == std::string::npos) {
-            s += it.font;
-        } else {
-            for (char c : it.font)
-                if (c != '|' && c != '\n' && c != '\r') s += c;
-        }
+        for (char c : it.font)
+            if (c != '|' && c != '\n' && c != '\r') s += c;
         s += '|';
         escapeInto(s, it.text);
         break;

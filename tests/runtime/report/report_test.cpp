@@ -242,6 +242,27 @@ TEST(ReportEngine, PageFileRoundTrip) {
     EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 6);
 }
 
+// A text keeps every character through its page file line, escapes at its ends included,
+// and the line holds no line end of its own.
+TEST(ReportEngine, PageFileTextsKeepEveryCharacter) {
+    for (const std::string text : {"plain", "\\", "a\\b", "\r\n", "ends with \\", "\nstarts", "x\\\\\r\n\\y",
+                                   "\xC3\xA9t\xC3\xA9 | bar"}) {
+        SCOPED_TRACE(text);
+        rep::PageItem it;
+        it.kind = 'T';
+        it.font = "Arial";
+        it.color = 0x123456;
+        it.text = text;
+        const std::string line = rep::pageLine(it);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+        rep::PageFile page;
+        ASSERT_TRUE(rep::parsePage(rep::pageHeaderLine(8500, 11000) + "\n" + line, page));
+        ASSERT_EQ(page.items.size(), 1u);
+        EXPECT_EQ(page.items[0].text, text);
+        EXPECT_EQ(page.items[0].color, 0x123456u);
+    }
+}
+
 // Broken or foreign page files read as a blank page; damaged lines are skipped.
 TEST(ReportEngine, UnreadablePageFiles) {
     fixture::TempFolder dir;
