@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -38,6 +39,12 @@ bool parseColor(std::string_view s, std::uint32_t& bgr) {
 }
 
 void escapeInto(std::string& out, const std::string& text) {
+    // Most texts hold nothing to escape (a rule of underscores is long): appended whole.
+    auto holds = [&](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
+    if (!holds('\\') && !holds('\n') && !holds('\r')) {
+        out += text;
+        return;
+    }
     // The stretches between characters to escape are appended whole.
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -178,8 +185,12 @@ void appendPageLine(std::string& s, const PageItem& it) {
         appendColor(s, it.color, false);
         s += '|';
         // A font name never holds the separator or a line end.
-        for (char c : it.font)
-            if (c != '|' && c != '\n' && c != '\r') s += c;
+        if (std::none_of(it.font.begin(), it.font.end(), [](char c) { return c == '|' || c == '\n' || c == '\r'; })) {
+            s += it.font;
+        } else {
+            for (char c : it.font)
+                if (c != '|' && c != '\n' && c != '\r') s += c;
+        }
         s += '|';
         escapeInto(s, it.text);
         break;
