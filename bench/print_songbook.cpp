@@ -243,6 +243,9 @@ int main(int argc, char** argv) {
     const long rows = argc > at ? std::atol(argv[at]) : memory ? 1200000 : 100000;
     const fs::path dir = fs::temp_directory_path() / ("print_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    // The program's page folders and the reference's pages go side by side in the bench's
+    // folder: creating a file costs what its folder's place on the disc makes it cost.
+    ::setenv("TMPDIR", dir.c_str(), 1);
     SongBookFileName = (dir / "Bench.2bk").string();
     SBDiscsFileName = (dir / "Bench.2bd").string();
     if (memory) {
