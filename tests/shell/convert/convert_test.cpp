@@ -155,7 +155,27 @@ struct CollisionCase {
     std::vector<OldListing> old;        // in the old file's order
     std::vector<std::string> expected;  // "DISC-TRACK Title/Artist" by disc and track
     int moved = 0, repeated = 0;
+    // Each moved listing as the closing message names it: "Title (Artist): DISC-TRACK to
+    // DISC-TRACK", from its old place to its new one.
+    std::vector<std::string> moves = {};
 };
+
+// The closing message the host reads for a case: every line of it.
+std::string closingMessage(const CollisionCase& c) {
+    std::string text;
+    if (c.moved > 0) {
+        text = std::to_string(c.moved) + (c.moved == 1 ? " listing" : " listings") +
+               " shared a disc id and track with another song and got the next free track of their disc:";
+        for (const std::string& m : c.moves) text += "\n" + m;
+    }
+    if (c.repeated > 0) {
+        if (!text.empty()) text += "\n\n";
+        text += std::to_string(c.repeated) +
+                (c.repeated == 1 ? " listing was the same song on the same disc and track twice and was converted once."
+                                 : " listings were the same song on the same disc and track twice and were converted once.");
+    }
+    return text;
+}
 
 void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -176,6 +196,9 @@ TEST_P(CollisionTest, OnlyWhatCollidedChanges) {
     EXPECT_EQ(seen.said(repeated), c.repeated > 0) << seen.all();
     if (c.moved == 0 && c.repeated == 0) {
         EXPECT_EQ(seen.messages.size(), 1u) << seen.all();  // the question alone
+    } else {
+        ASSERT_EQ(seen.messages.size(), 2u) << seen.all();  // the question and the closing message
+        EXPECT_EQ(seen.messages.back(), closingMessage(c));
     }
 }
 
@@ -187,19 +210,27 @@ INSTANTIATE_TEST_SUITE_P(
                        {"Delta", "Di", "ABC1", 3}, {"Écho", "Élie", "ABC1", 4}},
                       {"ABC1-1 Alpha/Ada", "ABC1-2 Charlie/Cy", "ABC1-3 Delta/Di", "ABC1-4 Écho/Élie",
                        "ABC1-5 Bravo/Bo"},
-                      1},
+                      1,
+                      0,
+                      {"Bravo (Bo): ABC1-1 to ABC1-5"}},
         CollisionCase{"TheHighestTrackIsTheWholeOldFilesEvenWhenItComesLater",
                       {{"Alpha", "Ada", "ABC1", 1}, {"Bravo", "Bo", "ABC1", 1}, {"Zulu", "Zoë", "ABC1", 9}},
                       {"ABC1-1 Alpha/Ada", "ABC1-9 Zulu/Zoë", "ABC1-10 Bravo/Bo"},
-                      1},
+                      1,
+                      0,
+                      {"Bravo (Bo): ABC1-1 to ABC1-10"}},
         CollisionCase{"TheSameTitleByAnotherArtistIsKeptAndMoved",
                       {{"Rain", "Ada", "ABC1", 1}, {"Rain", "Bo", "ABC1", 1}},
                       {"ABC1-1 Rain/Ada", "ABC1-2 Rain/Bo"},
-                      1},
+                      1,
+                      0,
+                      {"Rain (Bo): ABC1-1 to ABC1-2"}},
         CollisionCase{"AnotherTitleByTheSameArtistIsKeptAndMoved",
                       {{"Rain", "Ada", "ABC1", 1}, {"Snow", "Ada", "ABC1", 1}},
                       {"ABC1-1 Rain/Ada", "ABC1-2 Snow/Ada"},
-                      1},
+                      1,
+                      0,
+                      {"Snow (Ada): ABC1-1 to ABC1-2"}},
         CollisionCase{"AnExactRepeatIsKeptOnce",
                       {{"Rain", "Ada", "ABC1", 1}, {"Rain", "Ada", "ABC1", 1}, {"Snow", "Bo", "ABC1", 2}},
                       {"ABC1-1 Rain/Ada", "ABC1-2 Snow/Bo"},
@@ -207,25 +238,34 @@ INSTANTIATE_TEST_SUITE_P(
         CollisionCase{"RepeatsOfAMovedListingAreKeptOnce",
                       {{"Rain", "Ada", "ABC1", 1}, {"Snow", "Bo", "ABC1", 1}, {"Snow", "Bo", "ABC1", 1}},
                       {"ABC1-1 Rain/Ada", "ABC1-2 Snow/Bo"},
-                      1, 1},
+                      1, 1,
+                      {"Snow (Bo): ABC1-1 to ABC1-2"}},
         CollisionCase{"CollisionsOnOneDiscTakeTheNextFreeTracksInTurn",
                       {{"Alpha", "Ada", "ABC1", 1}, {"Bravo", "Bo", "ABC1", 1}, {"Charlie", "Cy", "ABC1", 1},
                        {"Delta", "Di", "ABC1", 2}},
                       {"ABC1-1 Alpha/Ada", "ABC1-2 Delta/Di", "ABC1-3 Bravo/Bo", "ABC1-4 Charlie/Cy"},
-                      2},
+                      2,
+                      0,
+                      {"Bravo (Bo): ABC1-1 to ABC1-3", "Charlie (Cy): ABC1-1 to ABC1-4"}},
         CollisionCase{"OtherDiscsKeepTheirNumbers",
                       {{"Alpha", "Ada", "ABC1", 1}, {"Bravo", "Bo", "ABC1", 1}, {"Charlie", "Cy", "XYZ9", 1},
                        {"Delta", "Di", "XYZ9", 2}},
                       {"ABC1-1 Alpha/Ada", "ABC1-2 Bravo/Bo", "XYZ9-1 Charlie/Cy", "XYZ9-2 Delta/Di"},
-                      1},
+                      1,
+                      0,
+                      {"Bravo (Bo): ABC1-1 to ABC1-2"}},
         CollisionCase{"ListingsWithoutADiscCollideByTheirNumbers",
                       {{"Loose", "Ada", "17", 0}, {"Other", "Bo", "17", 0}, {"Third", "Cy", "40", 0}},
                       {"*-17 Loose/Ada", "*-40 Third/Cy", "*-41 Other/Bo"},
-                      1},
+                      1,
+                      0,
+                      {"Other (Bo): *-17 to *-41"}},
         CollisionCase{"ADiscIdInOtherLetterCaseIsTheSameDisc",
                       {{"Alpha", "Ada", "ABC1", 1}, {"Bravo", "Bo", "abc1", 1}, {"Charlie", "Cy", "ABC1", 2}},
                       {"ABC1-1 Alpha/Ada", "ABC1-2 Charlie/Cy", "abc1-3 Bravo/Bo"},
-                      1},
+                      1,
+                      0,
+                      {"Bravo (Bo): abc1-1 to abc1-3"}},
         CollisionCase{"NothingCollides",
                       {{"Alpha", "Ada", "ABC1", 2}, {"Bravo", "Bo", "ABC1", 1}},
                       {"ABC1-1 Bravo/Bo", "ABC1-2 Alpha/Ada"}}),
