@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/files/work_folder.h"
+
 namespace rt {
 
 TempFile::~TempFile() { discard(); }
@@ -79,7 +81,11 @@ int TempFile::commit(bool replace) {
     int err = replace ? (::rename(path_.c_str(), final_.c_str()) == 0 ? 0 : errno) : renameNoReplace(path_, final_);
     if (err != 0) ::unlink(path_.c_str());
     path_.clear();
-    return err;
+    if (err != 0) return err;
+    // The new name on the disc too: until then a power cut may bring back the old file (or
+    // none) after the write was reported done.
+    const std::string::size_type slash = final_.rfind('/');
+    return syncFolder(slash == std::string::npos ? std::string(".") : final_.substr(0, slash + 1));
 }
 
 void TempFile::discard() {

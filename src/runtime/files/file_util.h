@@ -28,8 +28,9 @@ public:
     // commit() (several files that are to replace others together). 0 or an errno value;
     // on an error the file is removed.
     int seal();
-    // Flushes the data to disk (unless sealed) and renames the file to its final name; with
-    // replace false an existing final file makes this fail with EEXIST.
+    // Flushes the data to disk (unless sealed), renames the file to its final name and flushes
+    // the folder's entries; with replace false an existing final file makes this fail with
+    // EEXIST. An error from the folder's flush comes after the file took its name.
     int commit(bool replace = true);
     void discard();
 

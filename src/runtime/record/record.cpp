@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "runtime/files/folder.h"
+#include "runtime/files/work_folder.h"
 #include "runtime/record/file_start.h"
 #include "runtime/record/engine.h"
 #include "runtime/record/whole_files.h"
@@ -981,6 +982,12 @@ void RecordFile::create() {
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
+        pathError(path, e);
+        return;
+    }
+    // The new name on the disc before the file counts as made.
+    const std::string::size_type slash = path.rfind('/');
+    if (int e = syncFolder(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1))) {
         pathError(path, e);
         return;
     }
