@@ -126,13 +126,27 @@ private:
     std::vector<std::pair<std::string, std::string>> copies_;
 };
 
-// The zip library writes an archive as "NAME.bkp.XXXXXX" beside it and renames it into place
-// when whole; a backup killed meanwhile leaves that file behind. One nobody holds open, and
-// that is empty or begins as a zip archive does, goes before the next backup into that archive.
+// An archive is rewritten as a work copy ".NAME.bkp.tmpXXXXXXXX" beside it, which the zip
+// library writes as that name and ".XXXXXX" before it takes the copy's name (and earlier
+// versions wrote "NAME.bkp.XXXXXX"); a backup killed meanwhile leaves these behind. One nobody
+// holds open, and that is empty or begins as a zip archive does, goes before the next backup
+// into that archive.
 void removePartialArchives(const std::string& archive) {
     const std::string folder = SplitFilePath(archive, 3), base = SplitFilePath(archive, 0, true);
-    for (const rt::DirEntry& e : rt::listDirectory(folder, base + ".??????")) {
-        if (e.isFolder || e.name.size() != base.size() + 7 || e.name.compare(0, base.size(), base) != 0) continue;
+    const std::string work = "." + base + ".tmp";
+    auto partial = [&](const std::string& name) {
+        const auto letters = [&](std::size_t from, std::size_t count) {
+            return name.size() >= from + count &&
+                   name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", from) >=
+                       from + count;
+        };
+        if (name.compare(0, base.size() + 1, base + ".") == 0) return name.size() == base.size() + 7;
+        if (name.compare(0, work.size(), work) != 0 || !letters(work.size(), 8)) return false;
+        const std::size_t end = work.size() + 8;
+        return name.size() == end || (name.size() == end + 7 && name[end] == '.' && letters(end + 1, 6));
+    };
+    for (const rt::DirEntry& e : rt::listDirectory(folder, "*")) {
+        if (e.isFolder || !partial(e.name)) continue;
         struct stat st {};
         if (::lstat(e.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || rt::fileOpenElsewhere(e.path)) continue;
         char head[2] = {};

@@ -37,6 +37,7 @@ struct Member {
 struct ZipState {
     zip_t* za = nullptr;
     std::string path;
+    bool fresh = false;  // written anew: what is there now goes
     std::vector<Member> ordered;
     std::string lastError;
 
@@ -45,6 +46,7 @@ struct ZipState {
         if (za) zip_discard(za);
         za = nullptr;
         path.clear();
+        fresh = false;
         ordered.clear();
     }
 };
@@ -468,7 +470,51 @@ int openArchive(const std::string& archive, int flags) {
     if (!za) return fail("Cannot open " + path + ": " + (problem.empty() ? zipErrorText(code) : problem));
     zs.za = za;
     zs.path = path;
+    zs.fresh = (flags & ZIP_TRUNCATE) != 0;
     return 0;
+}
+
+// libzip rewrites an archive into a temporary file of its own and renames that over it, without
+// flushing either. So it rewrites a work copy beside the archive instead (empty for a new
+// archive), which goes in place flushed (putInPlace). Points the open archive at the copy: 0,
+// or an errno value (`problem` says more when libzip refused the copy).
+int openWorkCopy(TempFile& work, std::string& problem) {
+    struct stat st {};
+    const bool existing = !zs.fresh && ::stat(zs.path.c_str(), &st) == 0;
+    if (int e = work.create(zs.path, existing ? st.st_mode & 0777 : 0666)) return e;
+    if (existing) {
+        const int in = ::open(zs.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return errno;
+        const int e = copyStream(in, work.fd());
+        ::close(in);
+        if (e) return e;
+    }
+    int code = 0;
+    zip_t* za = zip_open(work.path().c_str(), existing ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        problem = zipErrorText(code);
+        return EIO;
+    }
+    zip_discard(zs.za);
+    zs.za = za;
+    return 0;
+}
+
+// The work copy libzip has written, flushed, takes the archive's name; then the folder is
+// flushed. 0 or an errno value.
+int putInPlace(const std::string& work, const std::string& archive) {
+    const int fd = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // An archive without members is no file at all: libzip removed the copy.
+        if (errno != ENOENT) return errno;
+        if (::unlink(archive.c_str()) != 0 && errno != ENOENT) return errno;
+        return syncFolder(archive.substr(0, archive.rfind('/') + 1));
+    }
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err) return err;
+    if (::rename(work.c_str(), archive.c_str()) != 0) return errno;
+    return syncFolder(archive.substr(0, archive.rfind('/') + 1));
 }
 
 }  // namespace
@@ -501,6 +547,13 @@ int zOrderFile(const std::string& source, const std::string& storedName, int /*f
 int zCompressFiles(const std::string&, const std::string&, int level, int, int, const std::string& comment, int) {
     zs.lastError.clear();
     if (!zs.za) return fail("No archive is open");
+    const std::string path = zs.path;
+    TempFile work;
+    std::string problem;
+    if (int e = openWorkCopy(work, problem)) {
+        zs.close();
+        return fail("Cannot write " + path + ": " + (problem.empty() ? std::string(std::strerror(e)) : problem));
+    }
     zip_t* za = zs.za;
     zip_uint32_t deflateLevel = level >= 1 && level <= 9 ? static_cast<zip_uint32_t>(level) : 0;
     for (const Member& m : zs.ordered) {
@@ -537,8 +590,6 @@ int zCompressFiles(const std::string&, const std::string&, int level, int, int, 
         zs.close();
         return fail("Cannot set the archive comment: " + text);
     }
-    // libzip writes a temporary file and renames it over the archive.
-    std::string path = zs.path;
     if (zip_close(za) != 0) {
         std::string text = archiveErrorText(za);
         zs.close();
@@ -546,6 +597,12 @@ int zCompressFiles(const std::string&, const std::string&, int level, int, int, 
     }
     zs.za = nullptr;
     zs.ordered.clear();
+    const int placed = putInPlace(work.path(), path);
+    work.discard();  // its name is the archive's now, or the copy goes
+    if (placed != 0) {
+        zs.close();
+        return fail("Cannot write " + path + ": " + std::strerror(placed));
+    }
     // The archive stays open for whatever the caller does next.
     int code = 0;
     zs.za = zip_open(path.c_str(), 0, &code);
