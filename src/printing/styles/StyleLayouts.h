@@ -12,25 +12,25 @@ struct Span {
 };
 
 struct StyleLayout {
-    const char* name;          // the report procedure's name
-    int format;                // PrintFormat 1..6
-    bool titleOrder;
-    PageKind page;
-    RowKind rows;
-    int headerY;               // REPORTHEADER's top
+    const char* name = nullptr;  // the report procedure's name
+    int format = 0;              // PrintFormat 1..6
+    bool titleOrder = false;
+    PageKind page = PageKind::OneColumn;
+    RowKind rows = RowKind::PlainShaded;
+    int headerY = 0;             // REPORTHEADER's top
     // Column headings (left column; the right column's are in `right*`).
-    Span artistHead, titleHead, songHead, promptHead;
-    Span rightArtistHead, rightTitleHead, rightSongHead, rightPromptHead;
+    Span artistHead{}, titleHead{}, songHead{}, promptHead{};
+    Span rightArtistHead{}, rightTitleHead{}, rightSongHead{}, rightPromptHead{};
     // Detail fields (left column); `right` gives the right column's x for each.
-    Span title, artist, song, make;
-    int rightTitleX, rightArtistX, rightSongX, rightMakeX, rightMakeW;
-    int titleShows, artistShows;
-    int columnBar1W;           // two columns: the left bar's width
-    Span footer;
-    int footerY;
-    int pageNumberX, pageNumberY;
+    Span title{}, artist{}, song{}, make{};
+    int rightTitleX = 0, rightArtistX = 0, rightSongX = 0, rightMakeX = 0, rightMakeW = 0;
+    int titleShows = 0, artistShows = 0;
+    int columnBar1W = 0;  // two columns: the left bar's width
+    Span footer{};
+    int footerY = 0;
+    int pageNumberX = 0, pageNumberY = 0;
     // Rules: full and indented (the indented one as blanks then underscores).
-    int fullRule, indentBlanks, indentRule;
+    int fullRule = 0, indentBlanks = 0, indentRule = 0;
 };
 
 // The report for a PrintFormat (1..6) and PrintSort (1 title, 2 artist); null for any other.
