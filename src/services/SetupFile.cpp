@@ -110,10 +110,14 @@ SetupRead ReadSetupFile(const SetupFileType& type, const SetupKeys& keys, const 
     const std::string file = rt::absolutePath(path);
     if (!IsSetupFileOfType(type, file)) return r;
     r.isType = true;
-    for (const SetupKey& k : keys) {
-        const std::string read = rt::getIni(kSettings, k.name, kAbsent, file);
-        const bool missing = read == kAbsent;
-        if (auto p = k.take(missing ? std::string() : read, missing)) r.problems.push_back(std::move(*p));
+    // One pass over the file, not one a key.
+    std::vector<std::string> names;
+    names.reserve(keys.size());
+    for (const SetupKey& k : keys) names.push_back(k.name);
+    const std::vector<std::string> values = rt::getIniValues(kSettings, names, kAbsent, file);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const bool missing = values[i] == kAbsent;
+        if (auto p = keys[i].take(missing ? std::string() : values[i], missing)) r.problems.push_back(std::move(*p));
     }
     return r;
 }

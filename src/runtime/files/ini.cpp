@@ -141,6 +141,36 @@ std::string getIni(const std::string& section, const std::string& key, const std
     return trimRight(deflt);
 }
 
+std::vector<std::string> getIniValues(const std::string& section, const std::vector<std::string>& keys,
+                                      const std::string& deflt, const std::string& file) {
+    std::vector<std::string> values(keys.size(), trimRight(deflt)), wanted;
+    std::vector<bool> found(keys.size(), false);
+    for (const std::string& k : keys) wanted.push_back(trim(k));
+    std::string path = iniPath(file);
+    std::lock_guard lock(iniMutex);
+    FilePtr f = openForReading(path);
+    if (!f) return values;
+    std::string line, k, v;
+    bool nl = false, inSection = false;
+    const std::string wantedSection = trim(section);
+    std::size_t left = keys.size();
+    while (left > 0 && readLine(f.get(), line, nl)) {
+        if (auto s = sectionOf(line)) {
+            inSection = sameText(*s, wantedSection);
+            continue;
+        }
+        if (!inSection || !keyOf(line, k, v)) continue;
+        // The first line of a key counts, as for getIni.
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (found[i] || !sameText(k, wanted[i])) continue;
+            values[i] = unquote(v);
+            found[i] = true;
+            --left;
+        }
+    }
+    return values;
+}
+
 void putIni(const std::string& section, const std::string& key, const std::string& value,
             const std::string& file) {
     std::string path = iniPath(file);

@@ -15,6 +15,10 @@ namespace rt {
 // the empty value, not the default. Values may hold '='.
 std::string getIni(const std::string& section, const std::string& key, const std::string& deflt,
                    const std::string& file);
+// The values of several keys of one section, each as getIni gives it, read in one pass over
+// the file.
+std::vector<std::string> getIniValues(const std::string& section, const std::vector<std::string>& keys,
+                                      const std::string& deflt, const std::string& file);
 // Replaces the key's line in place (first one of that name in any section of that name), or
 // adds the key after the last entry of the first such section, or adds the section at the end.
 // Line ends follow the file's own (LF or CRLF). Write failures leave the file unchanged.

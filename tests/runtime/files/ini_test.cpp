@@ -61,6 +61,10 @@ TEST_P(IniGet, Reads) {
     std::string file = tmp / "test.ini";
     if (c.content) writeText(file, c.content);
     EXPECT_EQ(rt::getIni(c.section, c.key, c.deflt, file), c.expected);
+    // Read beside other keys in one pass, the same value.
+    const std::vector<std::string> several = rt::getIniValues(c.section, {"NoSuchKey", c.key, "x"}, c.deflt, file);
+    ASSERT_EQ(several.size(), 3u);
+    EXPECT_EQ(several[1], c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniGet, ::testing::ValuesIn(getCases), caseName<GetCase>);
