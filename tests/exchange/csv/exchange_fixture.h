@@ -21,6 +21,7 @@
 #include "runtime/thread/thread.h"
 #include "runtime/window/window.h"
 #include "support/data_fixture.h"
+#include "support/songbook_builder.h"
 
 namespace exchange_test {
 
@@ -28,13 +29,7 @@ inline const char* const kExportTitle = "Export Song Listings";
 inline const char* const kImportTitle = "Cantorelle V2 SongBook Maker - Import Song Listings";
 inline const char* const kTagMark = "\u00BB";
 
-struct Listing {
-    std::string title, artist, disc;
-    std::uint32_t track = 0;
-    std::string genre, duet, omit;
-    rt::DayNumber date = 0;
-    std::string make;
-};
+using fixture::Listing;
 
 using fixture::readText;
 using fixture::writeText;
@@ -61,35 +56,9 @@ protected:
     }
     static void addDisc(const std::string& disc, const std::string& custom, std::int32_t brand = 1,
                         const std::string& type = {}) {
-        rt::runProgram([&] {
-            SBD.open();
-            fixture::addDiscRecord(disc, custom, type.empty() ? disc.substr(0, 2) : type, brand);
-            ASSERT_EQ(rt::errorCode(), 0) << rt::error();
-            SBD.close();
-        });
+        ASSERT_EQ(fixture::addToSongBook({}, {{disc, custom, brand, type}}), "");
     }
-    static void addListings(const std::vector<Listing>& ls) {
-        rt::runProgram([&] {
-            SBK.open();
-            ASSERT_TRUE(rt::logout(1, {&SBK})) << rt::error();  // one commit, not one a listing
-            for (const Listing& l : ls) {
-                SBK.clearBuffer();
-                SBK.TITLE = l.title;
-                SBK.ARTIST = l.artist;
-                SBK.UNQDISKID = l.disc;
-                SBK.DISKTRACKNO = l.track;
-                SBK.GENRE = l.genre;
-                SBK.DUET = l.duet;
-                SBK.PRINT = l.omit;
-                SBK.DATEADDED = l.date;
-                SBK.MAKEID = l.make;
-                SBK.add();
-                ASSERT_EQ(rt::errorCode(), 0) << rt::error();
-            }
-            rt::commit();
-            SBK.close();
-        });
-    }
+    static void addListings(const std::vector<Listing>& ls) { ASSERT_EQ(fixture::addToSongBook(ls), ""); }
 
     // --- reading back ---
     // "disc-track|title|artist|genre|duet|make|date" in disc and track order.

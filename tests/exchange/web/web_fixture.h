@@ -22,6 +22,7 @@
 #include "runtime/shell/shell.h"
 #include "runtime/thread/thread.h"
 #include "support/data_fixture.h"
+#include "support/songbook_builder.h"
 
 namespace web_test {
 
@@ -38,14 +39,8 @@ inline void runGenerating(headless::Driver& d) {
     }
 }
 
-struct Listing {
-    std::string title, artist, disc;
-    unsigned track = 0;
-};
-
-struct Disc {
-    std::string disc, alt;
-};
+using fixture::Disc;
+using fixture::Listing;
 
 // About a dozen listings: accents, a blank artist, a title with "<" and "&", one starting with
 // a blank, "a" and "A", a discless track, a listing whose disc record is missing.
@@ -159,33 +154,13 @@ protected:
     std::string pages(const std::string& set) const { return books_ + "/WebPages/" + set; }
 
     // Writes the pair books/<name>.2bk/.2bd and points the SongBook file names at it.
-    void makeSongBook(const std::string& name, const std::vector<Listing>& listings, const std::vector<Disc>& discs) {
+    // Listings without a date are added on 5/1/2004.
+    void makeSongBook(const std::string& name, std::vector<Listing> listings, const std::vector<Disc>& discs) {
+        for (Listing& l : listings)
+            if (l.added == 0) l.added = rt::date(5, 1, 2004);
         SongBookFileName = songBook(name);
         SBDiscsFileName = books_ + "/" + name + ".2bd";
-        int failed = 0;
-        rt::runProgram([&] {
-            SBK.create();
-            SBK.open();
-            SBD.create();
-            SBD.open();
-            for (const Disc& d : discs) {
-                fixture::addDiscRecord(d.disc, d.alt, d.disc.substr(0, 2), 1);
-                failed += rt::errorCode() != rt::NoError;
-            }
-            for (const Listing& l : listings) {
-                SBK.clearBuffer();
-                SBK.TITLE = l.title;
-                SBK.ARTIST = l.artist;
-                SBK.UNQDISKID = l.disc;
-                SBK.DISKTRACKNO = l.track;
-                SBK.DATEADDED = rt::date(5, 1, 2004);
-                SBK.add();
-                failed += rt::errorCode() != rt::NoError;
-            }
-            SBK.close();
-            SBD.close();
-        });
-        ASSERT_EQ(failed, 0);
+        ASSERT_EQ(fixture::writeSongBook(SongBookFileName.str(), SBDiscsFileName.str(), listings, discs), "");
     }
 
     void runProgress() { runGenerating(d_); }

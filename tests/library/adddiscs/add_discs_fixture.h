@@ -19,6 +19,7 @@
 #include "runtime/thread/thread.h"
 #include "runtime/window/window.h"
 #include "support/data_fixture.h"
+#include "support/songbook_builder.h"
 
 namespace adddiscs_test {
 
@@ -28,9 +29,7 @@ inline const char* const kTagMark = "\u00BB";
 inline const char* const kTrioBrand = "Trio Test Series";
 constexpr int kTrioBrandId = 6;
 
-struct SongBookDisc {
-    std::string disc, custom;
-};
+using SongBookDisc = fixture::Disc;
 
 class AddDiscsTest : public ::testing::Test {
 protected:
@@ -70,12 +69,7 @@ protected:
 
     // --- set-up ---
     static void addSongBookDisc(const std::string& disc, const std::string& custom) {
-        rt::runProgram([&] {
-            SBD.open();
-            fixture::addDiscRecord(disc, custom, disc.substr(0, 2), 1);
-            ASSERT_EQ(rt::errorCode(), 0) << rt::error();
-            SBD.close();
-        });
+        ASSERT_EQ(fixture::addToSongBook({}, {{disc, custom}}), "");
     }
     static void addMasterTrack(const std::string& disc, int brand, unsigned track) {
         rt::runProgram([&] {

@@ -25,6 +25,7 @@
 #include "runtime/error/error.h"
 #include "runtime/window/frontend.h"
 #include "support/data_fixture.h"
+#include "support/songbook_builder.h"
 
 namespace master_test {
 
@@ -126,37 +127,11 @@ protected:
         STI.close();
     }
 
-    struct Listing {
-        const char* title;
-        const char* artist;
-        const char* disc;
-        int track;
-    };
-    struct Disc {
-        const char* disc;
-        const char* custom;
-    };
+    using Listing = fixture::Listing;
+    using Disc = fixture::Disc;
     // Replaces the SongBook pair.
     void writeSongBook(const std::vector<Listing>& listings, const std::vector<Disc>& discs) {
-        SBK.create();
-        SBK.open();
-        for (const Listing& l : listings) {
-            SBK.clearBuffer();
-            SBK.TITLE = l.title;
-            SBK.ARTIST = l.artist;
-            SBK.UNQDISKID = l.disc;
-            SBK.DISKTRACKNO = static_cast<std::uint32_t>(l.track);
-            SBK.add();
-            check(rt::errorCode() == 0);
-        }
-        SBK.close();
-        SBD.create();
-        SBD.open();
-        for (const Disc& d : discs) {
-            fixture::addDiscRecord(d.disc, d.custom, std::string(d.disc).substr(0, 2), 1);
-            check(rt::errorCode() == 0);
-        }
-        SBD.close();
+        ASSERT_EQ(fixture::writeSongBook(SongBookFileName.str(), SBDiscsFileName.str(), listings, discs), "");
     }
 
     // The master track of a disc and track, read on the test's own instance.

@@ -81,7 +81,7 @@ protected:
             titles.emplace_back(t);
         }
         std::vector<Listing> out;
-        for (int i = 0; i < n; ++i) out.push_back({titles[static_cast<std::size_t>(i)].c_str(), "filler band", "FL0001", i + 1});
+        for (int i = 0; i < n; ++i) out.push_back({titles[static_cast<std::size_t>(i)].c_str(), "filler band", "FL0001", static_cast<std::uint32_t>(i + 1)});
         return out;
     }
 };

@@ -61,7 +61,7 @@ protected:
             EXPECT_EQ(added[i].track, static_cast<unsigned>(master[i].track));
             EXPECT_EQ(added[i].title, master[i].title);
             EXPECT_EQ(added[i].artist, master[i].artist);
-            EXPECT_EQ(added[i].makeId, disc.substr(0, 2));
+            EXPECT_EQ(added[i].make, disc.substr(0, 2));
             EXPECT_EQ(added[i].genre, genre);
             EXPECT_EQ(added[i].added, rt::date(3, 14, 2024));
         }
@@ -113,7 +113,7 @@ TEST_F(AddTaggedDiscsTest, TwoDiscsAreCopiedWithTheProgressInHalves) {
         const DiscRecord* r = discOf(all, disc);
         ASSERT_NE(r, nullptr) << disc;
         EXPECT_EQ(r->custom, custom);
-        EXPECT_EQ(r->makeType, "CV");
+        EXPECT_EQ(r->type, "CV");
         EXPECT_EQ(r->brand, 1);
     }
 }
@@ -165,12 +165,12 @@ TEST_F(AddTaggedDiscsTest, ALowerCaseDiscIdGivesAnUpperCaseManufacturerCode) {
     const auto listed = listingsOf("sc8125");
     ASSERT_EQ(listed.size(), 2u);
     for (const auto& l : listed) {
-        EXPECT_EQ(l.makeId, "SC");
+        EXPECT_EQ(l.make, "SC");
         EXPECT_EQ(l.disc, "sc8125");
     }
     const auto all = discs();
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].makeType, "SC");
+    EXPECT_EQ(all[0].type, "SC");
     EXPECT_EQ(all[0].brand, 9);
 }
 

@@ -18,21 +18,13 @@
 #include "runtime/error/error.h"
 #include "runtime/thread/thread.h"
 #include "support/data_fixture.h"
+#include "support/songbook_builder.h"
 
 namespace tagging_test {
 
 // A listing as the tests compare it.
-struct Listing {
-    std::string disc;
-    unsigned track = 0;
-    std::string title, artist, genre, makeId;
-    rt::DayNumber added = 0;
-};
-
-struct DiscRecord {
-    std::string disc, makeType, custom;
-    int brand = 0;
-};
+using fixture::Listing;
+using DiscRecord = fixture::Disc;
 
 class TaggingTest : public ::testing::Test {
 protected:
@@ -83,35 +75,25 @@ protected:
     }
 
     static void addDisc(const std::string& disc, const std::string& custom) {
-        onThread([&] {
-            SBD.open();
-            fixture::addDiscRecord(disc, custom, disc.substr(0, 2), 1);
-            ASSERT_EQ(rt::errorCode(), 0) << rt::error();
-            SBD.close();
-        });
+        ASSERT_EQ(fixture::addToSongBook({}, {{disc, custom}}), "");
     }
 
     static void addListing(const std::string& disc, unsigned track, const std::string& title,
                            const std::string& genre = {}) {
-        onThread([&] {
-            SBK.open();
-            SBK.clearBuffer();
-            SBK.UNQDISKID = disc;
-            SBK.DISKTRACKNO = track;
-            SBK.TITLE = title;
-            SBK.GENRE = genre;
-            SBK.add();
-            ASSERT_EQ(rt::errorCode(), 0) << rt::error();
-            SBK.close();
-        });
+        ASSERT_EQ(fixture::addToSongBook({{.title = title, .disc = disc, .track = track, .genre = genre}}), "");
     }
 
     // Every listing, in disc and track order.
     static std::vector<Listing> listings() {
         std::vector<Listing> out;
         fixture::forEachListing([&] {
-            out.push_back({SBK.UNQDISKID.str(), SBK.DISKTRACKNO, SBK.TITLE.str(), SBK.ARTIST.str(), SBK.GENRE.str(),
-                           SBK.MAKEID.str(), SBK.DATEADDED.day});
+            out.push_back({.title = SBK.TITLE.str(),
+                           .artist = SBK.ARTIST.str(),
+                           .disc = SBK.UNQDISKID.str(),
+                           .track = SBK.DISKTRACKNO,
+                           .genre = SBK.GENRE.str(),
+                           .added = SBK.DATEADDED.day,
+                           .make = SBK.MAKEID.str()});
         });
         return out;
     }
@@ -130,7 +112,8 @@ protected:
             SBD.open();
             SBD.set();
             for (SBD.next(); rt::errorCode() == 0; SBD.next())
-                out.push_back({SBD.UNQDISKID.str(), SBD.MAKETYPE.str(), SBD.ALTDISKID.str(), SBD.MAKEID});
+                out.push_back({.disc = SBD.UNQDISKID.str(), .custom = SBD.ALTDISKID.str(), .brand = SBD.MAKEID,
+                               .type = SBD.MAKETYPE.str()});
             SBD.close();
         });
         return out;

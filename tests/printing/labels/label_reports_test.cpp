@@ -82,9 +82,9 @@ protected:
         addDiscs({{"CV0105", "101", 1}, {"CV0105", "101B", 1}, {"SL3001", "102", 4}, {"MX2201", "103", 99}});
         std::vector<Listing> listings;
         for (unsigned t = 1; t <= 20; ++t)
-            listings.push_back({"CV0105", t, t == 18 ? "Tramlines Sang Over Calder Bay" : "Song " + std::to_string(t), "Ada Quill"});
-        listings.push_back({"MX2201", 1, "Atlas", "Éloïse Brun"});
-        listings.push_back({"MX2201", 30, "Hidden Bonus", "Éloïse Brun"});
+            listings.push_back({t == 18 ? "Tramlines Sang Over Calder Bay" : "Song " + std::to_string(t), "Ada Quill", "CV0105", t});
+        listings.push_back({"Atlas", "Éloïse Brun", "MX2201", 1});
+        listings.push_back({"Hidden Bonus", "Éloïse Brun", "MX2201", 30});
         addListings(listings);
     }
     void tagAndPrint(const std::vector<int>& rows, bool mini = false) {
@@ -178,7 +178,7 @@ TEST_F(SlipReportsTest, NineSlipsOnTwoPagesAndNoneForAnEmptySongBook) {
     EXPECT_TRUE(jobs().empty());
     ASSERT_TRUE(d_.end());
 
-    addListings({{"CV0105", 1, "Atlas", "Ada Quill"}});
+    addListings({{"Atlas", "Ada Quill", "CV0105", 1}});
     ASSERT_TRUE(d_.start(PrintRequestSlips)) << d_.error();
     printWithoutPreview();
     runProgress();
@@ -211,7 +211,7 @@ public:
 // A logo of every kind a host may choose prints in its own colours; one that cannot be read
 // whole prints no picture, and the slips still print.
 TEST_F(SlipReportsTest, LogosOfEveryKindPrintInTheirColoursOrNotAtAll) {
-    addListings({{"CV0105", 1, "Atlas", "Ada Quill"}});
+    addListings({{"Atlas", "Ada Quill", "CV0105", 1}});
     auto sink = std::make_shared<LogoColourSink>();
     rep::setPrintSink(sink);
     const std::uint32_t white = 0xFFFFFF;
@@ -255,10 +255,10 @@ protected:
         ReportsTest::SetUp();
         addDiscs({{"SL3001", "300", 4}, {"CV0105", "101", 1}, {"CV0102", "102", 1}, {"MX2201", "250", 99},
                   {"AB0001", "050", 4}});
-        addListings({{"CV0105", 2, "Lanterns Over Calder Bay", "Ferris Lane"},
-                     {"CV0105", 1, "The Night the Tramlines Sang", "Ada Quill"},
-                     {"CV0102", 0, "Intro Medley", "Zoë Marchetti"},
-                     {"MX2201", 3, "Atlas", "Éloïse Brun"}});
+        addListings({{"Lanterns Over Calder Bay", "Ferris Lane", "CV0105", 2},
+                     {"The Night the Tramlines Sang", "Ada Quill", "CV0105", 1},
+                     {"Intro Medley", "Zoë Marchetti", "CV0102", 0},
+                     {"Atlas", "Éloïse Brun", "MX2201", 3}});
     }
     std::vector<std::string> rowsOf(const rep::PageFile& p, long x) {
         std::vector<std::string> out;

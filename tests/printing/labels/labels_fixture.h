@@ -17,19 +17,12 @@
 #include "runtime/error/error.h"
 #include "runtime/thread/thread.h"
 #include "support/data_fixture.h"
+#include "support/songbook_builder.h"
 
 namespace labels_test {
 
-struct Disc {
-    std::string disc, custom;
-    int brand = 1;
-};
-
-struct Listing {
-    std::string disc;
-    unsigned track = 0;
-    std::string title, artist;
-};
+using fixture::Disc;
+using fixture::Listing;
 
 class LabelsTest : public ::testing::Test {
 protected:
@@ -54,32 +47,8 @@ protected:
 
     static void onThread(const std::function<void()>& f) { rt::runProgram(f); }
 
-    static void addDiscs(const std::vector<Disc>& discs) {
-        onThread([&] {
-            SBD.open();
-            for (const Disc& d : discs) {
-                fixture::addDiscRecord(d.disc, d.custom, d.disc.substr(0, 2), d.brand);
-                EXPECT_EQ(rt::errorCode(), 0) << rt::error();
-            }
-            SBD.close();
-        });
-    }
-
-    static void addListings(const std::vector<Listing>& listings) {
-        onThread([&] {
-            SBK.open();
-            for (const Listing& l : listings) {
-                SBK.clearBuffer();
-                SBK.UNQDISKID = l.disc;
-                SBK.DISKTRACKNO = l.track;
-                SBK.TITLE = l.title;
-                SBK.ARTIST = l.artist;
-                SBK.add();
-                EXPECT_EQ(rt::errorCode(), 0) << rt::error();
-            }
-            SBK.close();
-        });
-    }
+    static void addDiscs(const std::vector<Disc>& discs) { EXPECT_EQ(fixture::addToSongBook({}, discs), ""); }
+    static void addListings(const std::vector<Listing>& listings) { EXPECT_EQ(fixture::addToSongBook(listings), ""); }
 
     // The tag file's records as "disc=custom", in file order.
     std::vector<std::string> tagFile() const {

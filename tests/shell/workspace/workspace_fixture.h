@@ -24,19 +24,12 @@
 #include "shell/BrowseSongBook.h"
 #include "shell/OpenSongBook.h"
 #include "support/data_fixture.h"
+#include "support/songbook_builder.h"
 
 namespace workspace_test {
 
-struct Listing {
-    std::string title, artist, disc;
-    unsigned track = 0;
-    std::string omit = {}, duet = {};
-};
-
-struct Disc {
-    std::string disc, alt;
-    int brand = 1;
-};
+using fixture::Disc;
+using fixture::Listing;
 
 // A small SongBook: three discs (one without listings), titles beginning with "The" in
 // several cases, a listing whose disc record is missing.
@@ -89,41 +82,14 @@ protected:
         return books_ + "/" + name + "." + ext;
     }
 
-    // Writes the pair name.2bk / name.2bd into the SongBook folder.
-    void makeSongBook(const std::string& name, const std::vector<Listing>& listings,
-                      const std::vector<Disc>& discs) {
-        const std::string listing = listingFile(name), disc = listingFile(name, "2bd");
-        int failed = 0;
-        rt::runProgram([&] {
-            SongBookFileName = listing;
-            SBDiscsFileName = disc;
-            SBK.create();
-            SBK.open();
-            SBD.create();
-            SBD.open();
-            for (const Disc& d : discs) {
-                fixture::addDiscRecord(d.disc, d.alt, d.disc.substr(0, 2), d.brand);
-                failed += rt::errorCode() != rt::NoError;
-            }
-            for (const Listing& l : listings) {
-                SBK.clearBuffer();
-                SBK.TITLE = l.title;
-                SBK.ARTIST = l.artist;
-                SBK.UNQDISKID = l.disc;
-                SBK.DISKTRACKNO = l.track;
-                SBK.PRINT = l.omit;
-                SBK.DUET = l.duet;
-                SBK.MAKEID = rt::upper(l.disc.substr(0, 2));
-                SBK.DATEADDED = rt::date(5, 1, 2004);
-                SBK.add();
-                failed += rt::errorCode() != rt::NoError;
-            }
-            SBK.close();
-            SBD.close();
-            SongBookFileName.clear();
-            SBDiscsFileName.clear();
-        });
-        ASSERT_EQ(failed, 0);
+    // Writes the pair name.2bk / name.2bd into the SongBook folder; listings without a brand
+    // code or date get the disc id's first two letters and 5/1/2004, as the workspace adds them.
+    void makeSongBook(const std::string& name, std::vector<Listing> listings, const std::vector<Disc>& discs) {
+        for (Listing& l : listings) {
+            if (l.make.empty()) l.make = rt::upper(l.disc.substr(0, 2));
+            if (l.added == 0) l.added = rt::date(5, 1, 2004);
+        }
+        ASSERT_EQ(fixture::writeSongBook(listingFile(name), listingFile(name, "2bd"), listings, discs), "");
     }
 
     // The listings (disc id, track, omit, duet) and disc records (disc id, custom id, brand)
