@@ -17,9 +17,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    rt::CsvReader reader;
+    // One reader for every input, as its buffer (the longest record and then some) costs more
+    // to make and clear than reading most inputs; opening a buffer starts it afresh.
+    static rt::CsvReader reader;
     reader.openBuffer(bytes);
-    std::vector<std::string> fields;
+    static std::vector<std::string> fields;
     long long line = 0;
     while (reader.next(fields)) {
         // Records come in the order of their lines, each on a later line than the one before.
