@@ -12,6 +12,28 @@ namespace {
 const std::vector<std::string> kCantovoxDiscs = {"CV0101", "CV0102", "CV0103", "CV0104", "CV0105", "CV0106",
                                                  "CV0107", "CV0108", "CV0109", "CV0110", "CV0111", "CV0112"};
 
+// Tracks of demo discs as "DISC-TRACK Title", in track order (10 after 9): written out here,
+// not taken from the catalogue that writes the master files in this very order.
+const std::vector<std::string> kCV0101 = {
+    "CV0101-1 Lanterns Over Calder Bay", "CV0101-2 Shake the Chandelier",    "CV0101-3 Whistle Down the Valley",
+    "CV0101-4 Paper Lantern Parade",     "CV0101-5 Rooftop Semaphore",       "CV0101-6 Blue Porcelain Heart",
+    "CV0101-7 Ruby in the Rearview",     "CV0101-8 The Last Tram to Ostend", "CV0101-9 Dust on My Boots Again",
+    "CV0101-10 Velvet Static",           "CV0101-11 Disco in the Library",   "CV0101-12 Canción del Viento Sur"};
+const std::vector<std::string> kCV0102 = {
+    "CV0102-1 Harvest Moon Two-Step",  "CV0102-2 Lanterns Over Calder Bay", "CV0102-3 Tin Roof Serenade",
+    "CV0102-4 Moonlit Laundromat",     "CV0102-5 Canción del Viento Sur",   "CV0102-6 Ember and Ivory",
+    "CV0102-7 Mirrorball Monday",      "CV0102-8 Jump the Velvet Rope",     "CV0102-9 Fiddle in the Kitchen",
+    "CV0102-10 Everybody Knows the Bassline"};
+const std::vector<std::string> kCV0104 = {
+    "CV0104-1 Rooftop Semaphore",    "CV0104-2 Blue Porcelain Heart",    "CV0104-3 Un Café Pour Deux",
+    "CV0104-4 Quiet Like a Lighthouse", "CV0104-5 Harvest Moon Two-Step", "CV0104-6 Canción del Viento Sur",
+    "CV0104-7 Crimson Accordion",    "CV0104-8 Gravel Road Gospel",      "CV0104-9 Cinnamon Rain"};
+const std::vector<std::string> kSL3001 = {
+    "SL3001-1 Lanterns Over Calder Bay", "SL3001-2 Dancing on the Ferry Deck", "SL3001-3 Neon Orchard",
+    "SL3001-4 Anchor and Feather",       "SL3001-5 Ocean in a Teacup",         "SL3001-6 Midwinter Postcards",
+    "SL3001-7 Brass Buttons",            "SL3001-8 Silver Bicycle Bell",       "SL3001-9 Velours et Vinyle",
+    "SL3001-10 Quiet Like a Lighthouse", "SL3001-11 Confetti Alarm Clock",     "SL3001-12 Dust on My Boots Again"};
+
 TEST_F(AddDiscsTest, OpensWithAnEmptyTagListAndTheListsLinkedFromLeftToRight) {
     tag("SL3001", "left over");
     start();
@@ -29,19 +51,19 @@ TEST_F(AddDiscsTest, OpensWithAnEmptyTagListAndTheListsLinkedFromLeftToRight) {
     EXPECT_TRUE(controlOf("?Delete")->hidden);
 
     // The first disc's tracks, then another disc's, then another brand's first disc's.
-    auto expectTracksOf = [&](const std::string& disc) {
+    auto expectTracksOf = [&](const std::string& disc, const std::vector<std::string>& tracks) {
         std::vector<std::string> shown;
         for (const auto& r : rowsOf("?TrackList")) shown.push_back(disc + "-" + r.at(0) + " " + r.at(1));
-        EXPECT_EQ(shown, masterListings({disc})) << disc;
+        EXPECT_EQ(shown, tracks) << disc;
     };
-    expectTracksOf("CV0101");
+    expectTracksOf("CV0101", kCV0101);
     pickDisc("CV0104");
-    expectTracksOf("CV0104");
+    expectTracksOf("CV0104", kCV0104);
     pickBrand("Starlane Karaoke");
     EXPECT_EQ(column("?DiscList", 1),
               (std::vector<std::string>{"SL3001", "SL3002", "SL3003", "SL3004", "SL3005", "SL3006", "SL3007", "SL3008"}));
     EXPECT_EQ(highlightedCell("?DiscList", 1), "SL3001");
-    expectTracksOf("SL3001");
+    expectTracksOf("SL3001", kSL3001);
 }
 
 TEST_F(AddDiscsTest, TwoTaggedDiscsLandInTheSongBookWithTheirCustomIds) {
@@ -72,7 +94,9 @@ TEST_F(AddDiscsTest, TwoTaggedDiscsLandInTheSongBookWithTheirCustomIds) {
               "To preserve data integrity duplicate disc entries are not allowed.");
     ASSERT_TRUE(d_.end());
 
-    EXPECT_EQ(listings(), masterListings({"CV0101", "CV0102"}));
+    std::vector<std::string> both = kCV0101;
+    both.insert(both.end(), kCV0102.begin(), kCV0102.end());
+    EXPECT_EQ(listings(), both);
     const auto discs = songBookDiscs();
     ASSERT_EQ(discs.size(), 2u);
     EXPECT_EQ(discs[0].disc + "=" + discs[0].custom, "CV0101=101");
