@@ -2,6 +2,7 @@
 // on the way, and what it left (copies in the temporary folder, a half-written archive, an
 // unpacking folder) is gone after the next backup or restore.
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -203,6 +204,60 @@ TEST_F(LeftoverTest, ARestoreKilledAtEveryStepLeavesBothFilesFromOneSide) {
         // Kills before the pair was recorded leave the old side, after it the new one.
         EXPECT_EQ(sides.size(), 2u);
     }
+}
+
+// A restore killed after its pair was recorded, then its recovery killed at each of its own
+// steps: the next listing still finishes it, with both files from the backup.
+TEST_F(LeftoverTest, ARecoveryKilledAtEveryStepStillFinishesTheRestore) {
+    version(1);
+    std::string error;
+    const std::string archive = backups_ + "/Pop.bkp";
+    ASSERT_EQ(WriteSongBookBackup(listing_, archive, "c", error), 0) << error;
+    // The steps of the restore over the older pair.
+    version(2);
+    const std::string counted = fixture::inChild([&] {
+        int steps = 0;
+        rt::zSetExtractStepHook([&] { ++steps; });
+        std::string e;
+        return ExtractSongBookBackup(archive, books_, e) == 0 ? std::to_string(steps) : e;
+    });
+    const int last = std::atoi(counted.c_str());
+    ASSERT_GE(last, 8) << counted;
+    // Killed at its last step but one: one file of the pair is in place, the other is not.
+    auto cutOffRestore = [&] {
+        version(2);
+        fixture::writerKillsItself([&] {
+            int step = 0;
+            rt::zSetExtractStepHook([&] {
+                if (++step == last - 1) ::raise(SIGKILL);
+            });
+            std::string e;
+            ExtractSongBookBackup(archive, books_, e);
+        });
+    };
+    bool finishedUnkilled = false;
+    for (int at = 1; at < 20 && !finishedUnkilled; ++at) {
+        SCOPED_TRACE("recovery killed at step " + std::to_string(at));
+        ASSERT_NO_FATAL_FAILURE(cutOffRestore());
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int step = 0;
+            rt::zSetExtractStepHook([&] {
+                if (++step == at) ::raise(SIGKILL);
+            });
+            rt::zFinishCutOffExtractions(books_);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        finishedUnkilled = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        start();
+        EXPECT_EQ(pairSide(*this, 2, 1), "new");
+        EXPECT_EQ(in(books_), (std::vector<std::string>{"Pop.2bd", "Pop.2bk"}));
+        d_.end();
+    }
+    EXPECT_TRUE(finishedUnkilled) << "the recovery has more steps than were tried";
 }
 
 // A disc that fills up: while the copies are taken (a file may grow to 1 MB), or while the
