@@ -37,10 +37,11 @@ constexpr const char* kMarker = kUpdateMarker;
 constexpr const char* kMarkerHeading = "Cantorelle master data update";
 // A marker names at most the five master files: anything longer is no marker of ours.
 constexpr std::uint64_t kMarkerLimit = 4096;
-// The most a master file may expand to. The largest master file is MAIN.TPS: about 390
-// bytes a track with its five keys, so a master database of a million tracks holds 0.39 GB
-// in it. Four times that leaves room for the catalogue to grow fourfold, and refuses an
-// update file whose header promises more before a byte of it is written.
+// The most a master file may expand to. The largest master file is MAIN.TPS: about 156
+// bytes a track with its five keys (4.75 MB for 30,456 tracks), so a master database of a
+// million tracks holds about 156 MB in it (161 MB in all five files). Ten times that leaves
+// room for a catalogue of ten million tracks, and refuses an update file whose header
+// promises more before a byte of it is written.
 constexpr std::uint64_t kLargestMasterFile = 1600ull << 20;
 
 std::string stem(const std::string& file) { return file.substr(0, file.rfind('.')); }

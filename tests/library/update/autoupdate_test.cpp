@@ -347,8 +347,8 @@ private:
     std::thread watcher_;
 };
 
-// An update file of zeros: `blocks` blocks that each expand to the largest block (1,000 of
-// them: 1.7 MB that expand to 63 MB).
+// An update file of zeros: `blocks` blocks of 119 bytes that each expand to the largest
+// block, 63,000 bytes.
 std::string zeroBomb(int blocks) {
     const std::string one = PackUpdateBlocks(std::string(kUpdateBlockExpanded, '\0'), kUpdateBlockExpanded);
     std::string more = one;
@@ -446,7 +446,7 @@ const ListCase kListCases[] = {
     {"AZlibBombAsTheMainFile",
      [](AutoUpdateTest& t) {
          t.publish(459);
-         writeBytes(t.server_ / "update/01/MAIN.UPD", zeroBomb(3000));  // 5 MB that expand to 189 MB
+         writeBytes(t.server_ / "update/01/MAIN.UPD", zeroBomb(3000));  // 357 KB that expand to 189 MB
          t.relist(459);
      },
      {{"Error uncompressing {work}/MAIN.UPD:\nIt does not hold a MAIN.TPS of this program: it is no record file.\n\n" +
