@@ -48,6 +48,8 @@ int WorkFolder::make(const std::string& parent, const std::string& prefix) {
         const int fd = ::open(tmpl.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             const int e = errno;
+            // Another process's removeLeftovers took the folder before it could be opened.
+            if (e == ENOENT) continue;
             ::rmdir(tmpl.c_str());
             return e;
         }
@@ -57,7 +59,7 @@ int WorkFolder::make(const std::string& parent, const std::string& prefix) {
             ::rmdir(tmpl.c_str());
             return e;
         }
-        // Another process's removeLeftovers may have taken the folder between its making and
+        // Another process's removeLeftovers may have taken the folder between its opening and
         // the lock: it is then gone, and a new one is made.
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {

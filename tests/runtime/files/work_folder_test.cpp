@@ -84,6 +84,32 @@ TEST(WorkFolderTest, LeftoversGoButAFolderInUseAnywhereStays) {
     close(ready[1]);
 }
 
+// Two programs that print at once: one sweeps the leftovers while the other makes its folder,
+// which may be taken between its making and its lock; the maker then makes another, and never
+// fails or loses a folder it holds.
+TEST(WorkFolderTest, AFolderMadeWhileAnotherProgramSweepsIsMadeAndKept) {
+    fixture::TempFolder tmp;
+    const pid_t sweeper = fork();
+    ASSERT_GE(sweeper, 0);
+    if (sweeper == 0) {
+        for (;;) rt::WorkFolder::removeLeftovers(tmp.path(), "cantorelle-report");
+    }
+    int failed = 0, lost = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int i = 0; i < 200000 && std::chrono::steady_clock::now() < end; ++i) {
+        rt::WorkFolder f;
+        if (f.make(tmp.path(), "cantorelle-report") != 0) {
+            ++failed;
+            continue;
+        }
+        if (!std::filesystem::is_directory(f.path())) ++lost;
+    }
+    kill(sweeper, SIGKILL);
+    waitpid(sweeper, nullptr, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(lost, 0);
+}
+
 // Only its maker may look in (queues of an import hold a host's listings), and a parent that
 // is not there says so.
 TEST(WorkFolderTest, IsPrivateAndAMissingParentSaysWhy) {
