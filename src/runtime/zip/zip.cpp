@@ -652,8 +652,9 @@ int zExtractAll(const std::string& folder, const std::string&, int, int, int, in
         return fail(why);
     }
     step();
-    if (::unlink(work.file(kMarker).c_str()) != 0 || syncFolder(work.path()) != 0)
-        return fail("Cannot extract into " + root + ": " + std::strerror(errno));
+    int e = ::unlink(work.file(kMarker).c_str()) == 0 ? 0 : errno;
+    if (e == 0) e = syncFolder(work.path());
+    if (e != 0) return fail("Cannot extract into " + root + ": " + std::strerror(e));
     return 0;
 }
 
