@@ -12,42 +12,64 @@
 
 namespace {
 
+// The texts of an entry in the order of its bytes in the sort: the two it is ordered by first.
 template <class E>
 auto texts(E& e) {
-    return std::array{&e.TITLE, &e.UPPERTITLE, &e.ARTIST, &e.UPPERARTIST, &e.DISKTRACKNO, &e.UNQDISKID, &e.GENRE, &e.MAKEID};
+    return std::array{&e.UPPERTITLE, &e.UPPERARTIST, &e.TITLE, &e.ARTIST, &e.DISKTRACKNO, &e.UNQDISKID, &e.GENRE, &e.MAKEID};
 }
 
-// An entry's bytes in the sort's runs: its texts, each with its length, and its numbers.
+// An entry's bytes in the sort: its brand rank and track, then its texts, each after its
+// length.
 struct EntryCodec {
-    static std::size_t bytes(const SelectionEntry& e) {
-        std::size_t n = sizeof(SelectionEntry);
-        for (const std::string* t : texts(e))
-            if (t->capacity() > 15) n += t->capacity() + 1;
-        return n;
-    }
+    static constexpr std::size_t kNumbers = sizeof(SelectionEntry::MAKEPREF) + sizeof(SelectionEntry::track);
+
     static void write(const SelectionEntry& e, std::string& out) {
+        out.append(reinterpret_cast<const char*>(&e.MAKEPREF), sizeof e.MAKEPREF);
+        out.append(reinterpret_cast<const char*>(&e.track), sizeof e.track);
         for (const std::string* t : texts(e)) {
             const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(t->size(), 0xFFFF));
             out.append(reinterpret_cast<const char*>(&n), 2);
             out.append(t->data(), n);
         }
-        out.append(reinterpret_cast<const char*>(&e.MAKEPREF), sizeof e.MAKEPREF);
-        out.append(reinterpret_cast<const char*>(&e.track), sizeof e.track);
     }
     static bool read(std::string_view in, SelectionEntry& e) {
-        for (std::string* t : texts(e)) {
-            std::uint16_t n = 0;
-            if (in.size() < 2) return false;
-            std::memcpy(&n, in.data(), 2);
-            in.remove_prefix(2);
-            if (in.size() < n) return false;
-            t->assign(in.data(), n);
-            in.remove_prefix(n);
-        }
-        if (in.size() != sizeof e.MAKEPREF + sizeof e.track) return false;
+        if (in.size() < kNumbers) return false;
         std::memcpy(&e.MAKEPREF, in.data(), sizeof e.MAKEPREF);
         std::memcpy(&e.track, in.data() + sizeof e.MAKEPREF, sizeof e.track);
+        in.remove_prefix(kNumbers);
+        for (std::string* t : texts(e)) {
+            std::string_view text;
+            if (!take(in, text)) return false;
+            t->assign(text);
+        }
+        return in.empty();
+    }
+    // The next text of `in` (moved past it); false when the bytes end early.
+    static bool take(std::string_view& in, std::string_view& text) {
+        std::uint16_t n = 0;
+        if (in.size() < 2) return false;
+        std::memcpy(&n, in.data(), 2);
+        if (in.size() < 2u + n) return false;
+        text = in.substr(2, n);
+        in.remove_prefix(2u + n);
         return true;
+    }
+    // What an entry is ordered by, read from its bytes: the first text, the second and the
+    // brand rank (as EntryBefore orders entries).
+    struct Key {
+        std::string_view first, second;
+        std::int16_t rank = 0;
+    };
+    static Key key(std::string_view in, bool titleOrder) {
+        Key k;
+        if (in.size() < kNumbers) return k;
+        std::memcpy(&k.rank, in.data(), sizeof k.rank);
+        in.remove_prefix(kNumbers);
+        std::string_view title, artist;
+        if (take(in, title)) take(in, artist);
+        k.first = titleOrder ? title : artist;
+        k.second = titleOrder ? artist : title;
+        return k;
     }
 };
 
@@ -55,8 +77,12 @@ struct EntryCodec {
 
 struct SongBookSelection::Sort {
     Sort(bool titleOrder, std::size_t runBytes)
-        : sorted([titleOrder](const SelectionEntry& a, const SelectionEntry& b) { return EntryBefore(a, b, titleOrder); },
-                 runBytes) {}
+        : sorted(
+              [titleOrder](std::string_view a, std::string_view b) {
+                  const EntryCodec::Key x = EntryCodec::key(a, titleOrder), y = EntryCodec::key(b, titleOrder);
+                  return std::tie(x.first, x.second, x.rank) < std::tie(y.first, y.second, y.rank);
+              },
+              runBytes, [titleOrder](std::string_view e) { return rt::textPrefix(EntryCodec::key(e, titleOrder).first); }) {}
     rt::SpillSort<SelectionEntry, EntryCodec> sorted;
 };
 
@@ -68,7 +94,7 @@ SongBookSelection::~SongBookSelection() = default;
 bool SongBookSelection::add(const SongBookRecord& listing) {
     if (!PassesFileFilter(listing, s_)) return true;
     auto entry = SelectEntry(listing, s_);
-    return !entry || sort_->sorted.add(std::move(*entry));
+    return !entry || sort_->sorted.add(*entry);
 }
 
 bool SongBookSelection::finish() {

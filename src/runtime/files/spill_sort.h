@@ -6,13 +6,13 @@
 // after one stable sort of them all. A sort that never fills a run stays in memory.
 //
 //     struct SongCodec {
-//         static std::size_t bytes(const Song& s);               // its share of a run's memory
 //         static void write(const Song& s, std::string& out);    // appends its bytes
 //         static bool read(std::string_view in, Song& s);        // the bytes write() made
 //     };
-//     rt::SpillSort<Song, SongCodec> sorted([](const Song& a, const Song& b) { return a.key < b.key; });
+//     // Records are held and compared as their bytes: a run is one block of memory.
+//     rt::SpillSort<Song, SongCodec> sorted([](std::string_view a, std::string_view b) { return keyOf(a) < keyOf(b); });
 //     for (...)
-//         if (!sorted.add(std::move(song))) return fail(sorted.error());
+//         if (!sorted.add(song)) return fail(sorted.error());
 //     if (!sorted.finish()) return fail(sorted.error());
 //     for (Song s; sorted.next(s);) ...   // false at the end, or on an error: error() says
 //     sorted.rewind();                    // from the first once more
@@ -78,32 +78,36 @@ private:
 template <class T, class Codec>
 class SpillSort {
 public:
-    using Less = std::function<bool(const T&, const T&)>;
+    // Whether the record whose bytes are `a` comes before the one whose bytes are `b`.
+    using Less = std::function<bool(std::string_view a, std::string_view b)>;
+    // Optional: a number from the first bytes of what Less compares first, such that a smaller
+    // number means an earlier record (equal numbers say nothing). Most comparisons are then
+    // settled without reading the records, which lie all over the run's memory.
+    using Prefix = std::function<std::uint64_t(std::string_view record)>;
 
-    explicit SpillSort(Less less, std::size_t runBytes = std::size_t{16} << 20)
-        : less_(std::move(less)), runBytes_(std::max<std::size_t>(runBytes, 1)) {}
+    explicit SpillSort(Less less, std::size_t runBytes = std::size_t{16} << 20, Prefix prefix = nullptr)
+        : less_(std::move(less)), prefix_(std::move(prefix)), runBytes_(std::max<std::size_t>(runBytes, 1)) {}
 
     // Adds a record; false when a full run could not be written (error()).
-    bool add(T&& record) {
+    bool add(const T& record) {
         if (!error_.empty()) return false;
-        held_ += Codec::bytes(record);
-        run_.push_back(std::move(record));
+        // The run's bytes grow in large steps, and never past the run's bound by more than a
+        // record: a run is held once, not twice while it is copied to a larger place.
+        if (arena_.capacity() - arena_.size() < kSlack && arena_.capacity() < runBytes_ + kSlack)
+            arena_.reserve(std::min(std::max<std::size_t>(2 * arena_.capacity(), 64 * 1024), runBytes_ + kSlack));
+        const std::size_t at = arena_.size();
+        Codec::write(record, arena_);
+        const std::string_view bytes(arena_.data() + at, arena_.size() - at);
+        slots_.push_back({prefix_ ? prefix_(bytes) : 0, at, static_cast<std::uint32_t>(bytes.size())});
         ++count_;
-        return held_ < runBytes_ || spill();
+        return arena_.size() + slots_.size() * sizeof(Slot) < runBytes_ || spill();
     }
 
     // Ends the adding: the records can be read in order from now on.
     bool finish() {
         if (!error_.empty()) return false;
-        if (runs_.empty()) {
-            // One run: sorted where it stands.
-            order_.resize(run_.size());
-            std::iota(order_.begin(), order_.end(), std::size_t{0});
-            std::stable_sort(order_.begin(), order_.end(),
-                             [&](std::size_t a, std::size_t b) { return less_(run_[a], run_[b]); });
-        } else if (!run_.empty() && !spill()) {
-            return false;
-        }
+        if (runs_.empty()) sortRun();  // one run: read where it stands
+        else if (!slots_.empty() && !spill()) return false;
         finished_ = true;
         return rewind();
     }
@@ -112,14 +116,21 @@ public:
     bool next(T& out) {
         if (!finished_ || !error_.empty()) return false;
         if (runs_.empty()) {
-            if (at_ >= order_.size()) return false;
-            out = run_[order_[at_++]];
-            return true;
+            if (at_ >= slots_.size()) return false;
+            // In order, the records lie anywhere in the run: the memory of those a few places
+            // on is asked for while this one is read.
+            if (at_ + kAhead < slots_.size()) __builtin_prefetch(arena_.data() + slots_[at_ + kAhead].at);
+            if (Codec::read(bytesOf(slots_[at_++]), out)) return true;
+            error_ = "The sort's records are damaged.";
+            return false;
         }
         if (heap_.empty()) return false;
         std::pop_heap(heap_.begin(), heap_.end(), heapAfter());
         const std::size_t r = heap_.back();
-        out = std::move(heads_[r]);
+        if (!Codec::read(heads_[r], out)) {
+            error_ = "The sort's temporary file is damaged.";
+            return false;
+        }
         if (advance(r)) std::push_heap(heap_.begin(), heap_.end(), heapAfter());
         else heap_.pop_back();
         return error_.empty();
@@ -130,7 +141,8 @@ public:
         if (!finished_ || !error_.empty()) return false;
         at_ = 0;
         readers_.clear();
-        heads_.assign(runs_.size(), T{});
+        readers_.reserve(runs_.size());  // the heads point into the readers: they never move
+        heads_.assign(runs_.size(), std::string_view());
         heap_.clear();
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             readers_.emplace_back(file_, runs_[r].first, runs_[r].second);
@@ -146,22 +158,34 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // A record of the run in memory: its prefix number and where its bytes lie.
+    struct Slot {
+        std::uint64_t prefix;
+        std::size_t at;
+        std::uint32_t size;
+    };
+    static constexpr std::size_t kSlack = 64 * 1024;
+    static constexpr std::size_t kAhead = 4;
+
+    std::string_view bytesOf(const Slot& s) const { return {arena_.data() + s.at, s.size}; }
+
+    void sortRun() {
+        std::stable_sort(slots_.begin(), slots_.end(), [this](const Slot& a, const Slot& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            return less_(bytesOf(a), bytesOf(b));
+        });
+    }
+
     // Sorts the run in memory and writes it to the file.
     bool spill() {
-        order_.resize(run_.size());
-        std::iota(order_.begin(), order_.end(), std::size_t{0});
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](std::size_t a, std::size_t b) { return less_(run_[a], run_[b]); });
+        sortRun();
         const std::uint64_t start = file_.size();
-        std::string block, record;
-        for (std::size_t i : order_) {
-            record.clear();
-            Codec::write(run_[i], record);
-            const auto n = static_cast<std::uint32_t>(record.size());
+        std::string block;
+        for (const Slot& s : slots_) {
             char length[4];
-            std::memcpy(length, &n, 4);
+            std::memcpy(length, &s.size, 4);
             block.append(length, 4);
-            block += record;
+            block.append(bytesOf(s));
             if (block.size() >= (std::size_t{1} << 20)) {
                 if (!file_.append(block)) return fail();
                 block.clear();
@@ -169,9 +193,8 @@ private:
         }
         if (!block.empty() && !file_.append(block)) return fail();
         runs_.emplace_back(start, file_.size());
-        std::vector<T>().swap(run_);
-        std::vector<std::size_t>().swap(order_);
-        held_ = 0;
+        arena_.clear();  // its room serves the next run
+        slots_.clear();
         return true;
     }
 
@@ -180,15 +203,11 @@ private:
         return false;
     }
 
-    // Reads run r's next record into its head; false at the run's end or on an error.
+    // Reads run r's next record into its head; false at the run's end or on an error. The
+    // head points into the run's reader, which moves on only when this run is read again.
     bool advance(std::size_t r) {
-        std::string_view bytes;
-        if (!readers_[r].next(bytes)) {
+        if (!readers_[r].next(heads_[r])) {
             if (readers_[r].failed()) error_ = file_.error().empty() ? "The sort's temporary file is damaged." : file_.error();
-            return false;
-        }
-        if (!Codec::read(bytes, heads_[r])) {
-            error_ = "The sort's temporary file is damaged.";
             return false;
         }
         return true;
@@ -204,19 +223,27 @@ private:
     }
 
     Less less_;
+    Prefix prefix_;
     std::size_t runBytes_;
-    std::vector<T> run_;
-    std::vector<std::size_t> order_;
-    std::size_t held_ = 0;
+    std::string arena_;        // the run's records, one after another
+    std::vector<Slot> slots_;  // the run's records, in the order added, then sorted
     long long count_ = 0;
     spill::File file_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> runs_;
     std::vector<spill::RunReader> readers_;
-    std::vector<T> heads_;
+    std::vector<std::string_view> heads_;
     std::vector<std::size_t> heap_;
     std::size_t at_ = 0;
     bool finished_ = false;
     std::string error_;
 };
+
+// The Prefix of a text compared byte by byte (as std::string compares): its first eight bytes,
+// the first one highest, zeros after a shorter text.
+inline std::uint64_t textPrefix(std::string_view text) {
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < 8; ++i) n = (n << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return n;
+}
 
 }  // namespace rt

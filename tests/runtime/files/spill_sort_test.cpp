@@ -22,7 +22,6 @@ struct Rec {
 };
 
 struct RecCodec {
-    static std::size_t bytes(const Rec& r) { return sizeof(Rec) + r.key.size(); }
     static void write(const Rec& r, std::string& out) {
         out.append(reinterpret_cast<const char*>(&r.added), sizeof r.added);
         out += r.key;
@@ -37,16 +36,32 @@ struct RecCodec {
 
 using Sort = rt::SpillSort<Rec, RecCodec>;
 
+// The key of a record's bytes.
+std::string_view keyOf(std::string_view bytes) { return bytes.substr(sizeof(int)); }
+
 Sort::Less byKey() {
-    return [](const Rec& a, const Rec& b) { return a.key < b.key; };
+    return [](std::string_view a, std::string_view b) { return keyOf(a) < keyOf(b); };
 }
+Sort::Prefix keyPrefix() {
+    return [](std::string_view bytes) { return rt::textPrefix(keyOf(bytes)); };
+}
+bool recBefore(const Rec& a, const Rec& b) { return a.key < b.key; }
 
 // n records of few distinct keys (accented ones too), in a shuffled order.
+// Keys that share their first eight bytes and more, hold zero bytes or bytes past 0x7F, or
+// end within eight bytes: where a prefix number could order records wrongly.
 std::vector<Rec> records(int n) {
-    static const char* keys[] = {"Ã©t\xC3\xA9", "abba", "zed", "", "Caf\xC3\xA9 au lait", "m"};
+    using namespace std::string_literals;
+    static const std::string keys[] = {"Ã©t\xC3\xA9", "abba", "zed", "", "Caf\xC3\xA9 au lait", "m",
+                                       "THE LONG WAY HOME", "THE LONG WAY", "ab\0c"s, "ab"s, "ab\0"s,
+                                       "\xFF\xFF", "\x7F"};
     std::mt19937 rng(7);
     std::vector<Rec> out;
-    for (int i = 0; i < n; ++i) out.push_back({std::string(keys[rng() % 6]) + std::to_string(rng() % 5), i});
+    for (int i = 0; i < n; ++i) {
+        std::string key = keys[rng() % std::size(keys)];
+        if (rng() % 2) key += std::to_string(rng() % 5);
+        out.push_back({key, i});
+    }
     return out;
 }
 
@@ -88,27 +103,28 @@ TEST(SpillSort, GivesTheOrderOfOneStableSortWhateverTheRuns) {
         {"one record", 1, 1 << 20, false},
         {"all in memory", 5000, 16 << 20, false},
         {"a record a run", 40, 1, true},
-        {"two runs", 300, 12000, true},
+        {"two runs", 300, 8000, true},
         {"many runs", 20000, 4096, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fixture::TempFolder tmp;
-        ScopedTmpDir at(tmp.path());
-        std::vector<Rec> in = records(c.records);
-        Sort sort(byKey(), c.runBytes);
-        for (Rec r : in) ASSERT_TRUE(sort.add(std::move(r))) << sort.error();
-        ASSERT_TRUE(sort.finish()) << sort.error();
-        EXPECT_EQ(sort.runs() > 0, c.spills);
-        EXPECT_EQ(sort.size(), c.records);
-        std::stable_sort(in.begin(), in.end(), byKey());
-        EXPECT_EQ(drain(sort), in);
-        ASSERT_TRUE(sort.rewind());
-        EXPECT_EQ(drain(sort), in);
-        // The runs lie in a file without a name: nothing is left in the folder, even now.
-        EXPECT_TRUE(fixture::namesIn(tmp.path()).empty());
-        EXPECT_TRUE(sort.error().empty());
-    }
+    for (const Case& c : cases)
+        for (bool prefixed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (prefixed ? ", prefixed" : ""));
+            fixture::TempFolder tmp;
+            ScopedTmpDir at(tmp.path());
+            std::vector<Rec> in = records(c.records);
+            Sort sort(byKey(), c.runBytes, prefixed ? keyPrefix() : nullptr);
+            for (const Rec& r : in) ASSERT_TRUE(sort.add(r)) << sort.error();
+            ASSERT_TRUE(sort.finish()) << sort.error();
+            EXPECT_EQ(sort.runs() > 0, c.spills);
+            EXPECT_EQ(sort.size(), c.records);
+            std::stable_sort(in.begin(), in.end(), recBefore);
+            EXPECT_EQ(drain(sort), in);
+            ASSERT_TRUE(sort.rewind());
+            EXPECT_EQ(drain(sort), in);
+            // The runs lie in a file without a name: nothing is left in the folder, even now.
+            EXPECT_TRUE(fixture::namesIn(tmp.path()).empty());
+            EXPECT_TRUE(sort.error().empty());
+        }
 }
 
 // A disc that fills up while a run is written: the add says so with the folder and the
@@ -120,8 +136,8 @@ TEST(SpillSort, AFullDiscIsReported) {
             ScopedTmpDir at(tmp.path());
             Sort sort(byKey(), 4096);
             bool added = true;
-            for (Rec r : records(50000))
-                if (!(added = sort.add(std::move(r)))) break;
+            for (const Rec& r : records(50000))
+                if (!(added = sort.add(r))) break;
             Rec r;
             return std::string(added ? "added" : "refused") + "|" + (sort.finish() ? "finished" : "not finished") + "|" +
                    (sort.next(r) ? "gave" : "gave nothing") + "|" + sort.error();
