@@ -19,7 +19,8 @@ std::pair<std::string, std::string> SplitAtBlank(const std::string& text, int li
     return {t, {}};
 }
 
-bool SameGroup(const std::string& a, const std::string& b) { return rt::upper(rt::clip(a)) == rt::upper(rt::clip(b)); }
+// The same as comparing the texts clipped and in capitals, without making either.
+bool SameGroup(const std::string& a, const std::string& b) { return rt::equalNoCase(a, b); }
 
 PrintLine EntryLine(SelectionEntry&& e, bool titleOrder) {
     PrintLine l;
@@ -48,6 +49,9 @@ private:
     bool titleOrder_;
 };
 
+// The characters of a text without its trailing blanks.
+std::size_t clippedLength(std::string_view s) { return rt::length(s.substr(0, s.find_last_not_of(' ') + 1)); }
+
 class WrappedLines : public LineBuilder {
 public:
     WrappedLines(bool titleOrder, WrapLimits limits, int rowsPerColumn)
@@ -58,8 +62,8 @@ public:
         line_ = !first_ && SameGroup(key, previous_) ? line_ + 1 : 1;
         previous_ = key;
         first_ = false;
-        const bool titleLong = static_cast<int>(rt::length(rt::clip(e.TITLE))) > limits_.title;
-        const bool artistLong = static_cast<int>(rt::length(rt::clip(e.ARTIST))) > limits_.artist;
+        const bool titleLong = static_cast<int>(clippedLength(e.TITLE)) > limits_.title;
+        const bool artistLong = static_cast<int>(clippedLength(e.ARTIST)) > limits_.artist;
         std::pair<std::string, std::string> titleParts, artistParts;
         if (titleLong || artistLong) {
             titleParts = SplitAtBlank(e.TITLE, limits_.title);

@@ -117,11 +117,25 @@ std::string trim(std::string_view s) {
 }
 
 std::string upper(std::string_view s) {
-    // Most ids and names are ASCII: those go a byte at a time, without decoding.
+    // Most ids and names are ASCII, and the rest mostly so: ASCII goes a byte at a time, and
+    // only the other characters are decoded.
     std::string out(s);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) >= 0x80) return mapCase(s, upperCp);
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out.resize(i);
+            for (std::size_t j = i; j < s.size();) {
+                const char d = s[j];
+                if (static_cast<unsigned char>(d) < 0x80) {
+                    out += d >= 'a' && d <= 'z' ? static_cast<char>(d - 32) : d;
+                    ++j;
+                } else {
+                    encode(upperCp(decode(s, j)), out);
+                }
+            }
+            return out;
+        }
+        if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
     }
     return out;
 }
@@ -135,14 +149,21 @@ std::string pad(std::string_view s, std::size_t n) {
 }
 
 int compareNoCase(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
     auto ea = a.find_last_not_of(' '), eb = b.find_last_not_of(' ');
-    std::size_t na = ea == std::string_view::npos ? 0 : ea + 1;
-    std::size_t nb = eb == std::string_view::npos ? 0 : eb + 1;
-    a = a.substr(0, na);
-    b = b.substr(0, nb);
+    a = a.substr(0, ea == std::string_view::npos ? 0 : ea + 1);
+    b = b.substr(0, eb == std::string_view::npos ? 0 : eb + 1);
+    std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        char32_t x = upperCp(decode(a, i)), y = upperCp(decode(b, j));
+        const auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[j]);
+        char32_t x, y;
+        if ((p | q) < 0x80) {  // both ASCII: no decoding
+            x = p >= 'a' && p <= 'z' ? p - 32u : p;
+            y = q >= 'a' && q <= 'z' ? q - 32u : q;
+            ++i, ++j;
+        } else {
+            x = upperCp(decode(a, i));
+            y = upperCp(decode(b, j));
+        }
         if (x != y) return x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;

@@ -22,6 +22,7 @@ TEST(Text, UpperCaseCoversAccentedLatinLetters) {
         {"abc", "ABC"}, {"élan", "ÉLAN"}, {"zoë", "ZOË"}, {"ÿ", "Ÿ"}, {"ß", "ß"},
         {"łódź", "ŁÓDŹ"}, {"straße 9", "STRAßE 9"},
         {"", ""}, {"`az{ @AZ[ 09", "`AZ{ @AZ[ 09"}, {"abc déjà", "ABC DÉJÀ"}, {"ab\x7F", "AB\x7F"},
+        {"éa-zb", "ÉA-ZB"}, {"a\xFF" "b", "A\xEF\xBF\xBD" "B"}, {"ab\xC3", "AB\xEF\xBF\xBD"},
     };
     for (auto& c : cases) EXPECT_EQ(rt::upper(c.in), c.out) << c.in;
     EXPECT_EQ(rt::lower("ÉLAN Ÿ"), "élan ÿ");
@@ -30,12 +31,19 @@ TEST(Text, UpperCaseCoversAccentedLatinLetters) {
 TEST(Text, KeyComparisonIgnoresCaseAndTrailingBlanks) {
     struct Case { const char* a; const char* b; int sign; } cases[] = {
         {"abc", "ABC", 0}, {"abc  ", "ABC", 0}, {"élan", "ÉLAN", 0}, {"abc", "abd", -1},
-        {"ab", "abc", -1}, {" ab", "ab", -1}, {"Zoë", "ZOE", 1},
+        {"ab", "abc", -1}, {" ab", "ab", -1}, {"Zoë", "ZOE", 1}, {"aéb", "AÉB  ", 0}, {"é", "f", 1},
+        {"ÿ", "Ÿ", 0}, {"a\xFF", "A\xEF\xBF\xBD", 0}, {"z", "é", -1}, {"a ", "a\t", -1},
     };
     for (auto& c : cases) {
         int r = rt::compareNoCase(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
     }
+    // Equal exactly when the clipped texts are the same in capitals, whatever their bytes.
+    const char* texts[] = {"abc", "ABC ", "Abc\xC3", "ABC\xEF\xBF\xBD", "élan", "ÉLAN", "elan", "ÿ", "Ÿ", "y",
+                           "a\xFF", "A\xEF\xBF\xBD", "", "   ", "ab\xC3\xA9", "AB\xC3\x89"};
+    for (const char* a : texts)
+        for (const char* b : texts)
+            EXPECT_EQ(rt::equalNoCase(a, b), rt::upper(rt::clip(a)) == rt::upper(rt::clip(b))) << a << " vs " << b;
 }
 
 TEST(Text, Windows1252RoundTrip) {
