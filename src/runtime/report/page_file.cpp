@@ -16,19 +16,6 @@ namespace rt::report {
 
 namespace {
 
-// "RRGGBB" of a colour kept as 0x00BBGGRR, or "-" for none.
-void appendColor(std::string& out, std::uint32_t bgr, bool none) {
-    if (none) {
-        out += '-';
-        return;
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::uint32_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-    char buf[6];
-    for (int i = 5, v = static_cast<int>(rgb); i >= 0; --i, v >>= 4) buf[i] = kHex[v & 0xF];
-    out.append(buf, 6);
-}
-
 bool parseColor(std::string_view s, std::uint32_t& bgr) {
     if (s.size() != 6) return false;
     unsigned v = 0;
@@ -159,31 +146,46 @@ std::string pageHeaderLine(long width, long height) {
 }
 
 void appendPageLine(std::string& s, const PageItem& it) {
-    s += it.kind == 'T' && it.pageNumbers ? 'P' : it.kind;
-    auto addn = [&](long v) {
-        char buf[24];
-        buf[0] = '|';
-        const auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, v);
-        s.append(buf, static_cast<std::size_t>(end - buf));
+    // The fields before the font and text are written in place, in room made at once: a page
+    // holds thousands of these lines. They take fewer than 200 bytes.
+    const std::size_t at = s.size();
+    s.resize(at + 256);
+    char* p = s.data() + at;
+    char* const end = p + 256;
+    auto num = [&](long v) {
+        *p++ = '|';
+        p = std::to_chars(p, end, v).ptr;
     };
-    auto add = [&](char c) {
-        s += '|';
-        s += c;
+    auto flag = [&](char c) {
+        *p++ = '|';
+        *p++ = c;
     };
-    addn(it.x);
-    addn(it.y);
-    addn(it.w);
-    addn(it.h);
+    auto color = [&](std::uint32_t bgr, bool none) {
+        *p++ = '|';
+        if (none) {
+            *p++ = '-';
+            return;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const std::uint32_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+        for (int i = 5; i >= 0; --i) p[i] = kHex[(rgb >> (4 * (5 - i))) & 0xF];
+        p += 6;
+    };
+    *p++ = it.kind == 'T' && it.pageNumbers ? 'P' : it.kind;
+    num(it.x);
+    num(it.y);
+    num(it.w);
+    num(it.h);
     switch (it.kind) {
     case 'T':
-        add(it.align);
-        add(it.clip ? '1' : '0');
-        addn(it.size);
-        addn(it.weight);
-        add(it.italic ? '1' : '0');
-        s += '|';
-        appendColor(s, it.color, false);
-        s += '|';
+        flag(it.align);
+        flag(it.clip ? '1' : '0');
+        num(it.size);
+        num(it.weight);
+        flag(it.italic ? '1' : '0');
+        color(it.color, false);
+        *p++ = '|';
+        s.resize(static_cast<std::size_t>(p - s.data()));
         // A font name never holds the separator or a line end.
         if (std::none_of(it.font.begin(), it.font.end(), [](char c) { return c == '|' || c == '\n' || c == '\r'; })) {
             s += it.font;
@@ -193,25 +195,24 @@ void appendPageLine(std::string& s, const PageItem& it) {
         }
         s += '|';
         escapeInto(s, it.text);
-        break;
+        return;
     case 'B':
     case 'E':
-        s += '|';
-        appendColor(s, it.fill, !it.hasFill);
-        s += '|';
-        appendColor(s, it.color, !it.hasBorder);
-        addn(it.thickness);
+        color(it.fill, !it.hasFill);
+        color(it.color, !it.hasBorder);
+        num(it.thickness);
         break;
     case 'L':
-        s += '|';
-        appendColor(s, it.color, false);
-        addn(it.thickness);
+        color(it.color, false);
+        num(it.thickness);
         break;
     case 'I':
-        s += '|';
+        *p++ = '|';
+        s.resize(static_cast<std::size_t>(p - s.data()));
         escapeInto(s, it.text);
-        break;
+        return;
     }
+    s.resize(static_cast<std::size_t>(p - s.data()));
 }
 
 std::string pageLine(const PageItem& it) {

@@ -38,7 +38,7 @@ constexpr const char* kPageFolderPrefix = "cantorelle-report";
 
 // The first `n` characters of `s` (UTF-8 sequences count once; all when n <= 0) into `out`.
 void assignFirstChars(std::string& out, const std::string& s, int n) {
-    if (n <= 0) {
+    if (n <= 0 || s.size() <= static_cast<std::size_t>(n)) {  // no more bytes than characters allowed
         out = s;
         return;
     }
