@@ -54,6 +54,9 @@ TEST(ArtistNames, TurningAndLeadingArticle) {
         {"  The Beatles", 0, 1, "Beatles, The"},
         {"Theodore", 0, 1, "Theodore"},
         {"The", 0, 1, "The"},
+        {"tHe   Beatles", 0, 1, "Beatles, The"},
+        {"The\tBand", 0, 1, "The\tBand"},
+        {"Th\xC3\xA9 Band", 0, 1, "Th\xC3\xA9 Band"},
         {"Zoë Marchetti", 1, 2, "ZOË MARCHETTI"},
     };
     for (const Case& c : cases) {

@@ -23,9 +23,13 @@ std::string TurnArtistName(const std::string& artist) {
 }
 
 std::string MoveLeadingArticle(const std::string& artist) {
-    const std::string name = rt::trim(artist);
-    if (rt::upper(name.substr(0, 4)) != "THE ") return artist;
-    return rt::trim(name.substr(4)) + ", The";
+    // "THE " in any case: ASCII letters alone, as no other character is one of them in capitals.
+    const std::size_t start = artist.find_first_not_of(' ');
+    if (start == std::string::npos || artist.size() - start < 4) return artist;
+    const char* the = artist.data() + start;
+    if ((the[0] | 0x20) != 't' || (the[1] | 0x20) != 'h' || (the[2] | 0x20) != 'e' || the[3] != ' ') return artist;
+    const std::string rest = rt::trim(std::string_view(artist).substr(start + 4));
+    return rest.empty() ? artist : rest + ", The";
 }
 
 std::string TrackText(std::uint32_t track) {
@@ -95,13 +99,15 @@ void RemoveDuplicateSongs(std::vector<SelectionEntry>& entries) {
     entries = std::move(kept);
 }
 
-std::string SongNumber(const SelectionEntry& e, const std::string& altDiskId, bool trackAsNumber,
-                       const PrintSettings& s) {
+std::string SongNumber(const std::string& unqDiskId, const std::string& trackText, std::uint32_t track,
+                       const std::string& altDiskId, bool trackAsNumber, const PrintSettings& s) {
     if (s.SHOWSONGNUM == 1) return {};
-    if (e.UNQDISKID == "*") return trackAsNumber ? std::to_string(e.track) : e.DISKTRACKNO;
-    const std::string alt = rt::clip(altDiskId);
-    if (e.track == 0) return alt;
-    return alt + "-" + e.DISKTRACKNO;
+    if (unqDiskId == "*") return trackAsNumber ? std::to_string(track) : trackText;
+    std::string number = rt::clip(altDiskId);
+    if (track == 0) return number;
+    number += '-';
+    number += trackText;
+    return number;
 }
 
 std::string MakeText(const SelectionEntry& e, const PrintSettings& s) {

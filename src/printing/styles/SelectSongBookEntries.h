@@ -91,7 +91,11 @@ private:
 // The song number a row shows for an entry: the custom disc id, "-" and the track text, the
 // custom disc id alone for track 0, the track alone for a discless track ("*"; as a plain
 // number when trackAsNumber), nothing when the song number column is hidden.
-std::string SongNumber(const SelectionEntry& e, const std::string& altDiskId, bool trackAsNumber,
-                       const PrintSettings& s);
+std::string SongNumber(const std::string& unqDiskId, const std::string& trackText, std::uint32_t track,
+                       const std::string& altDiskId, bool trackAsNumber, const PrintSettings& s);
+inline std::string SongNumber(const SelectionEntry& e, const std::string& altDiskId, bool trackAsNumber,
+                              const PrintSettings& s) {
+    return SongNumber(e.UNQDISKID, e.DISKTRACKNO, e.track, altDiskId, trackAsNumber, s);
+}
 // The manufacturer code a row shows: nothing when the column is hidden.
 std::string MakeText(const SelectionEntry& e, const PrintSettings& s);

@@ -36,9 +36,9 @@ void StyleRows::start() {
 
 const PrintLine* StyleRows::line(std::size_t i) {
     if (i < first_) return nullptr;  // let go already: never asked for again
-    SelectionEntry e;
     while (first_ + lines_.size() <= i && !exhausted_) {
-        if (source_->next(e)) builder_->add(std::move(e), lines_);
+        // The entry read into keeps the room of the texts the line does not take.
+        if (source_->next(entry_)) builder_->add(std::move(entry_), lines_);
         else exhausted_ = true;
     }
     return i < first_ + lines_.size() ? &lines_[i - first_] : nullptr;
@@ -53,12 +53,8 @@ void StyleRows::forget(std::size_t i) {
 
 std::string StyleRows::songNumber(const PrintLine& l) {
     if (s_.SHOWSONGNUM == 1) return {};
-    SelectionEntry e;
-    e.UNQDISKID = l.UNQDISKID;
-    e.DISKTRACKNO = l.DISKTRACKNO;
-    e.track = l.track;
     const std::string alt = l.UNQDISKID == "*" || !altIdOf_ ? std::string() : altIdOf_(l.UNQDISKID);
-    return SongNumber(e, alt, style_.rows == RowKind::PlainShaded, s_);
+    return SongNumber(l.UNQDISKID, l.DISKTRACKNO, l.track, alt, style_.rows == RowKind::PlainShaded, s_);
 }
 
 bool StyleRows::next(PageRow& row) {

@@ -89,6 +89,7 @@ private:
     std::unique_ptr<EntrySource> held_;  // the entries, when they are held here
     EntrySource* source_;
     std::unique_ptr<LineBuilder> builder_;
+    SelectionEntry entry_;               // the entry last read
     std::deque<PrintLine> lines_;        // lines first_ ... made so far
     std::size_t first_ = 0;
     bool exhausted_ = false;
