@@ -5,6 +5,15 @@
 
 #include <random>
 
+#include "data/globals.h"
+#include "data/sbdiscs.h"
+#include "data/songbook.h"
+#include "runtime/error/error.h"
+#include "runtime/record/record.h"
+#include "runtime/thread/thread.h"
+#include "support/data_fixture.h"
+#include "support/temp_folder.h"
+
 namespace {
 
 SongBookRecord listing(const std::string& title, const std::string& artist, const std::string& disc,
@@ -237,3 +246,51 @@ TEST(SongNumbers, DiscIdTrackAndHiddenColumn) {
 }
 
 }  // namespace
+
+// The custom id of each row's disc, in a SongBook with more discs than are read at the start,
+// looked up past the number remembered: every disc finds its own, a missing disc finds none,
+// and a disc that appears after the lookups began is found as the file has it.
+TEST(Selection, DiscLookupFindsEveryDiscsCustomId) {
+    constexpr int kDiscs = 40000;  // more than the 32,768 read at once
+    auto disc = [](int d) { return "ZX" + std::to_string(100000 + d); };
+    auto custom = [](int d) { return d % 7 == 0 ? std::string() : "Zo\xC3\xAB-" + std::to_string(d); };
+    fixture::TempFolder tmp;
+    fixture::pointFileNamesAt(tmp.path(), "Discs");
+    rt::runProgram([&] {
+        SBK.create();
+        SBD.create();
+        SBK.open();
+        SBD.open();
+        ASSERT_TRUE(rt::logout(10, {&SBD}));
+        for (int d = 0; d < kDiscs; ++d) fixture::addDiscRecord(disc(d), custom(d), "ZX", 1);
+        rt::commit();
+        ASSERT_EQ(rt::errorCode(), 0) << rt::error();
+
+        DiscLookup altOf = SongBookDiscLookup();
+        struct Case {
+            std::string disc, custom;
+        } cases[] = {
+            {disc(0), custom(0)},  {disc(1), custom(1)},       {disc(32767), custom(32767)},
+            {disc(32768), custom(32768)}, {disc(kDiscs - 1), custom(kDiscs - 1)}, {"ZX999999", ""},
+            {"", ""},              {"zx100001", custom(1)},  // as the disc key compares: in any case
+        };
+        for (int round = 0; round < 2; ++round)
+            for (const Case& c : cases) EXPECT_EQ(altOf(c.disc), c.custom) << c.disc << " round " << round;
+        // More discs asked for than are remembered, many of them missing.
+        for (int d = 0; d < 70000; ++d) {
+            const int at = (d * 7919) % (2 * kDiscs);
+            const std::string want = at < kDiscs ? custom(at) : std::string();
+            if (altOf(disc(at)) != want) {
+                ADD_FAILURE() << disc(at);
+                break;
+            }
+        }
+        ASSERT_TRUE(rt::logout(10, {&SBD}));
+        fixture::addDiscRecord("ZX999999", "Late", "ZX", 1);
+        rt::commit();
+        EXPECT_EQ(altOf("ZX999998"), "");
+        EXPECT_EQ(SongBookDiscLookup()("ZX999999"), "Late");
+        SBK.close();
+        SBD.close();
+    });
+}

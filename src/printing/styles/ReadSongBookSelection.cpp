@@ -1,8 +1,9 @@
 #include "printing/styles/ReadSongBookSelection.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "data/sbdiscs.h"
 #include "data/songbook.h"
@@ -138,30 +139,71 @@ bool SongBookSelection::next(SelectionEntry& e) {
 
 const std::string& SongBookSelection::error() const { return sort_->sorted.error(); }
 
+namespace {
+
+// Disc ids and their custom ids, found by hash in two blocks of memory: a print looks one up
+// for every row it prints.
+class DiscTable {
+public:
+    explicit DiscTable(std::size_t most) : slots_(std::bit_ceil(2 * std::max<std::size_t>(most, 1))) {}
+    std::size_t size() const { return discs_.size(); }
+
+    // The custom id of a disc, null when it is not held.
+    const std::string* find(std::string_view id) const {
+        for (std::size_t i = hash(id) & mask(); slots_[i] != 0; i = (i + 1) & mask()) {
+            const Disc& d = discs_[slots_[i] - 1];
+            if (d.id == id) return &d.alt;
+        }
+        return nullptr;
+    }
+    void add(std::string_view id, std::string_view alt) {
+        std::size_t i = hash(id) & mask();
+        for (; slots_[i] != 0; i = (i + 1) & mask())
+            if (discs_[slots_[i] - 1].id == id) return;
+        discs_.push_back({std::string(id), std::string(alt)});
+        slots_[i] = static_cast<std::uint32_t>(discs_.size());
+    }
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), 0u);
+        discs_.clear();
+    }
+
+private:
+    struct Disc {
+        std::string id, alt;
+    };
+    static std::size_t hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    std::vector<std::uint32_t> slots_;  // 1 + the place of a disc; 0: free. At most half used.
+    std::vector<Disc> discs_;
+};
+
+}  // namespace
+
 DiscLookup SongBookDiscLookup() {
     // The discs found so far, up to a bound (then forgotten and found again).
     constexpr std::size_t kRemembered = 65536;
-    auto known = std::make_shared<std::unordered_map<std::string, std::string>>();
+    auto known = std::make_shared<DiscTable>(kRemembered);
     // The disc file is read through once, up to half the bound: a print of a whole SongBook
     // needs nearly every disc, and one pass costs less than a lookup of each. The discs it
     // did not reach are looked up as their rows print.
     {
         RecordReader discs(SBD, RecordReader::Quiet);
-        while (known->size() < kRemembered / 2 && discs.next()) known->emplace(SBD.UNQDISKID.str(), SBD.ALTDISKID.str());
+        while (known->size() < kRemembered / 2 && discs.next()) known->add(SBD.UNQDISKID.str(), SBD.ALTDISKID.str());
         if (discs.failed()) known->clear();
         SBD.clearBuffer();
         rt::clearError();
     }
     return [known](const std::string& disc) {
-        auto found = known->find(disc);
-        if (found != known->end()) return found->second;
+        if (const std::string* found = known->find(disc)) return *found;
         SBD.clearBuffer();
         SBD.UNQDISKID = disc;
         SBD.get(SBDiscs::KUNQDISKID);
         std::string alt = rt::errorCode() == rt::NoError ? SBD.ALTDISKID.str() : std::string();
         if (rt::errorCode() != rt::NoError) SBD.clearBuffer();
         if (known->size() >= kRemembered) known->clear();
-        known->emplace(disc, alt);
+        known->add(disc, alt);
         return alt;
     };
 }
