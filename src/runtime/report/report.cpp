@@ -62,7 +62,13 @@ Report::Report(Units units) : units_(units) {}
 Report::~Report() = default;
 
 long Report::toMils(double v) const {
-    return std::lround(units_ == Units::Inches ? v * 1000.0 : v);
+    if (units_ == Units::Inches) v *= 1000.0;
+    // Rounded half away from zero as lround does, without its call: every control of every
+    // row goes through here. The difference from the whole part is exact at page sizes.
+    if (!(std::fabs(v) < 1e15)) return std::lround(v);
+    const long whole = static_cast<long>(v);
+    const double part = v - static_cast<double>(whole);
+    return part >= 0.5 ? whole + 1 : part <= -0.5 ? whole - 1 : whole;
 }
 
 int Report::paperWidth() const { return landscape ? paperHeightMils(paper) : paperWidthMils(paper); }

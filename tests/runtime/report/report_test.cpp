@@ -1,6 +1,8 @@
 #include "runtime/report/report.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +179,30 @@ TEST(ReportEngine, InchesSideBySideAndBackground) {
     EXPECT_EQ(where[2], (std::pair<long, long>{406, 2625 + 188}));
     EXPECT_EQ(where[7], (std::pair<long, long>{4250 + 406, 3 * 2625 + 188}));
     EXPECT_EQ(texts(page(pages[1])), std::vector<std::string>{"Slip 9"});
+}
+
+// Places in thousandths round half away from zero, as std::lround rounds, also where a
+// fraction lies a hair below one half, for negative places, and in inches.
+TEST(ReportEngine, PlacesRoundAsLround) {
+    const double places[] = {0.5, 1.5, 2.5, 0.49999999999999994, 1234.5, 7.4999, -0.5, -1.5, -2.4999, 3.0, 1e-300};
+    for (bool inches : {false, true}) {
+        rep::PageQueue pages;
+        rep::Report report(inches ? rep::Units::Inches : rep::Units::Thousandths);
+        report.setPages(pages);
+        auto& row = report.detail(inches ? 0.2 : 200);
+        rep::Text& t = row.add(rep::Text(0, 0, inches ? 1 : 1000, inches ? 0.1 : 100, "x"));
+        for (double x : places) {
+            t.x = inches ? x / 1000.0 : x;
+            ASSERT_TRUE(report.print(row));
+        }
+        ASSERT_TRUE(report.close());
+        ASSERT_EQ(pages.size(), 1u);
+        std::vector<long> got, want;
+        for (const auto& it : page(pages[0]).items)
+            if (it.kind == 'T') got.push_back(it.x);
+        for (double x : places) want.push_back(std::lround(inches ? x / 1000.0 * 1000.0 : x));
+        EXPECT_EQ(got, want) << (inches ? "inches" : "thousandths");
+    }
 }
 
 // Group heads before the first row and whenever the key changes, feet after each group.
