@@ -1,7 +1,6 @@
 #include "printing/styles/ReadSongBookSelection.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -145,11 +144,11 @@ namespace {
 // for every row it prints.
 class DiscTable {
 public:
-    explicit DiscTable(std::size_t most) : slots_(std::bit_ceil(2 * std::max<std::size_t>(most, 1))) {}
     std::size_t size() const { return discs_.size(); }
 
     // The custom id of a disc, null when it is not held.
     const std::string* find(std::string_view id) const {
+        if (slots_.empty()) return nullptr;
         for (std::size_t i = hash(id) & mask(); slots_[i] != 0; i = (i + 1) & mask()) {
             const Disc& d = discs_[slots_[i] - 1];
             if (d.id == id) return &d.alt;
@@ -157,14 +156,15 @@ public:
         return nullptr;
     }
     void add(std::string_view id, std::string_view alt) {
-        std::size_t i = hash(id) & mask();
-        for (; slots_[i] != 0; i = (i + 1) & mask())
-            if (discs_[slots_[i] - 1].id == id) return;
+        if (find(id)) return;
+        // At most half the places are used, and no more places are made than that needs:
+        // a small table stays in the processor's cache.
+        if (2 * (discs_.size() + 1) > slots_.size()) grow();
         discs_.push_back({std::string(id), std::string(alt)});
-        slots_[i] = static_cast<std::uint32_t>(discs_.size());
+        place(discs_.size() - 1);
     }
     void clear() {
-        std::fill(slots_.begin(), slots_.end(), 0u);
+        slots_.clear();
         discs_.clear();
     }
 
@@ -174,8 +174,17 @@ private:
     };
     static std::size_t hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
     std::size_t mask() const { return slots_.size() - 1; }
+    void place(std::size_t k) {
+        std::size_t i = hash(discs_[k].id) & mask();
+        while (slots_[i] != 0) i = (i + 1) & mask();
+        slots_[i] = static_cast<std::uint32_t>(k + 1);
+    }
+    void grow() {
+        slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), 0u);
+        for (std::size_t k = 0; k < discs_.size(); ++k) place(k);
+    }
 
-    std::vector<std::uint32_t> slots_;  // 1 + the place of a disc; 0: free. At most half used.
+    std::vector<std::uint32_t> slots_;  // 1 + the place of a disc; 0: free. A power of two of them.
     std::vector<Disc> discs_;
 };
 
@@ -184,7 +193,7 @@ private:
 DiscLookup SongBookDiscLookup() {
     // The discs found so far, up to a bound (then forgotten and found again).
     constexpr std::size_t kRemembered = 65536;
-    auto known = std::make_shared<DiscTable>(kRemembered);
+    auto known = std::make_shared<DiscTable>();
     // The disc file is read through once, up to half the bound: a print of a whole SongBook
     // needs nearly every disc, and one pass costs less than a lookup of each. The discs it
     // did not reach are looked up as their rows print.
