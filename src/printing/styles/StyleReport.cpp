@@ -203,7 +203,7 @@ void StyleReport::Impl::show(const PageRow& row) {
         Fields& f = fields[c];
         if (!f.title) continue;
         const ColumnRow& v = row.column[c];
-        auto set = [](rr::Text* t, const std::string& text) {
+        auto set = [](rr::Text* t, std::string_view text) {
             if (!t) return;
             t->text = text;
             t->hidden = text.empty();

@@ -93,7 +93,7 @@ ColumnRow StyleRows::oneColumn(const PrintLine& l) {
     case RowKind::Indented: r = indented(l); break;
     }
     // The first row of a page, and the report's very first row, stand under no rule.
-    if (c_ == 0 || firstRow_) r.rule.clear();
+    if (c_ == 0 || firstRow_) r.rule = {};
     firstRow_ = false;
     return r;
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "printing/PrintSettings.h"
@@ -23,7 +24,8 @@
 #include "printing/styles/StyleLayouts.h"
 
 struct ColumnRow {
-    std::string title, artist, songNumber, make, rule;
+    std::string title, artist, songNumber, make;
+    std::string_view rule;  // one of the rules the rows' builder keeps (valid while it lives)
     bool shaded = false;  // Plain/Shaded: the grey band behind the row
     bool blank = true;    // nothing to show (the right column after the last line)
 };
