@@ -46,6 +46,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 5;
+// Page files are quick to make and their time swings with the file system: more rounds.
+constexpr int kPageRounds = 9;
 constexpr double kPdfLimit = 1.2;
 constexpr double kPagesLimit = 1.5;
 constexpr long kMemoryLimitKiB = 100 * 1024;
@@ -259,8 +261,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "build: error %d\n", e);
         return 1;
     }
-    std::printf("%ld listings (built in %.1f s); %d rounds ours / reference after a warm-up\n", rows,
-                bench::seconds(t), kRounds);
+    std::printf("%ld listings (built in %.1f s); %d rounds (page files) and %d (PDF) ours / reference after a warm-up\n",
+                rows, bench::seconds(t), kPageRounds, kRounds);
 
     int status = 0;
     for (const Layout& l : kLayouts) {
@@ -277,7 +279,7 @@ int main(int argc, char** argv) {
         if (!direct.ok()) return 1;
         std::printf("%s, %zu pages\n", l.name, kept.size());
         const auto pages = bench::alternate(
-            kRounds, [&] { return printToPages(s, dir / "pages", nullptr); },
+            kPageRounds, [&] { return printToPages(s, dir / "pages", nullptr); },
             [&] { return direct.run(bytes.size(), [&](std::size_t i) { return bytes[i]; }, dir / "direct"); });
         if (!bench::reportLimit("  pages", pages, kPagesLimit, {}, "rows read, pages written directly")) status = 2;
 
