@@ -157,7 +157,7 @@ bool Mp3gScan::fail(const std::string& what) {
 
 void Mp3gScan::scanFolder(const std::string& folder) {
     if (stopped || !visited_.insert(folder).second) return;
-    std::vector<rt::DirEntry> entries = rt::listDirectory(folder, "*");
+    std::vector<rt::DirEntry> entries = rt::listDirectory(folder, "*", rt::FileSizes::Unread);
     if (rt::errorCode() != rt::NoError) {
         unreadable.push_back(rt::utf8OrCp1252(folder));
         return;

@@ -128,7 +128,7 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
     return false;
 }
 
-std::vector<DirEntry> listDirectory(const std::string& folder, const std::string& pattern) {
+std::vector<DirEntry> listDirectory(const std::string& folder, const std::string& pattern, FileSizes sizes) {
     std::vector<DirEntry> out;
     std::string dir = absolutePath(folder);
     DIR* d = ::opendir(dir.c_str());
@@ -141,16 +141,24 @@ std::vector<DirEntry> listDirectory(const std::string& folder, const std::string
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         if (!matchesPattern(name, pattern)) continue;
-        struct stat st {};
-        if (::fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // dangling link or vanished
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
         DirEntry de;
-        de.name = name;
-        de.path = dir == "/" ? "/" + name : dir + "/" + name;
-        de.isFolder = S_ISDIR(st.st_mode);
-        struct stat own {};
-        de.isLink = ::fstatat(dfd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
-        de.size = de.isFolder ? 0 : static_cast<long long>(st.st_size);
+        // The folder's own word on what an entry is spares a look-up per entry; links, and
+        // entries of file systems that do not say, are looked up.
+        const bool known = e->d_type == DT_DIR || (e->d_type == DT_REG && sizes == FileSizes::Unread);
+        if (known) {
+            de.isFolder = e->d_type == DT_DIR;
+        } else {
+            struct stat own {};
+            if (::fstatat(dfd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+            de.isLink = S_ISLNK(own.st_mode);
+            struct stat st = own;
+            if (de.isLink && ::fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // dangling link
+            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+            de.isFolder = S_ISDIR(st.st_mode);
+            de.size = de.isFolder ? 0 : static_cast<long long>(st.st_size);
+        }
+        de.name = std::move(name);
+        de.path = dir == "/" ? "/" + de.name : dir + "/" + de.name;
         out.push_back(std::move(de));
     }
     ::closedir(d);

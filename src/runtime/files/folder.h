@@ -28,11 +28,18 @@ struct DirEntry {
     long long size = 0;
 };
 
+// Whether listDirectory() reads each file's size. Without sizes a plain file costs no look-up
+// of its own (the folder says what it is), which matters in folders of many thousand files;
+// `size` is then 0.
+enum class FileSizes { Read, Unread };
+
 // The entries of a folder whose names match the pattern (* and ?, any case), sub-folders
-// included (isFolder), in name order (bytes). "." and ".." are never listed; as on Windows a
-// pattern ending in ".*" also matches names without a dot. A folder that cannot be read gives
-// an empty list and sets the thread's error state.
-std::vector<DirEntry> listDirectory(const std::string& folder, const std::string& pattern);
+// included (isFolder), in name order (bytes). "." and ".." are never listed, nor anything but
+// files, folders and links to them; as on Windows a pattern ending in ".*" also matches names
+// without a dot. A folder that cannot be read gives an empty list and sets the thread's error
+// state.
+std::vector<DirEntry> listDirectory(const std::string& folder, const std::string& pattern,
+                                    FileSizes sizes = FileSizes::Read);
 
 // Each returns 0 or an errno value and sets the thread's error state.
 // copyFile never replaces an existing target unless asked; a replacing copy is written to a

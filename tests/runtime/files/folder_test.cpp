@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +78,43 @@ TEST_F(FolderTest, ListingIsInNameOrderAndMarksLinks) {
     for (const rt::DirEntry& e : folders)
         if (e.isFolder) links.push_back(e.name + (e.isLink ? "@" : ""));
     EXPECT_EQ(links, (std::vector<std::string>{"link@", "real"}));
+}
+
+TEST_F(FolderTest, ListingWithoutSizesTellsEachKindAsTheFullListingDoes) {
+    writeText(tmp / "song.zip", "12345");
+    std::filesystem::create_directory(tmp / "folder");
+    std::filesystem::create_directory_symlink(tmp / "folder", tmp / "folder-link");
+    std::filesystem::create_symlink(tmp / "song.zip", tmp / "song-link.zip");
+    std::filesystem::create_symlink(tmp / "gone.zip", tmp / "dangling.zip");
+    ASSERT_EQ(::mkfifo((tmp / "pipe.zip").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        bool isFolder, isLink;
+        long long size;  // with sizes read
+    } cases[] = {
+        {"folder", true, false, 0},
+        {"folder-link", true, true, 0},
+        {"song-link.zip", false, true, 5},
+        {"song.zip", false, false, 5},
+    };
+    for (rt::FileSizes sizes : {rt::FileSizes::Read, rt::FileSizes::Unread}) {
+        const std::vector<rt::DirEntry> listed = rt::listDirectory(tmp.path(), "*", sizes);
+        EXPECT_EQ(rt::errorCode(), 0);
+        // Dangling links and pipes are never listed.
+        ASSERT_EQ(listed.size(), std::size(cases));
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const rt::DirEntry& e = listed[i];
+            const Case& c = cases[i];
+            EXPECT_EQ(e.name, c.name);
+            EXPECT_EQ(e.path, tmp / c.name);
+            EXPECT_EQ(e.isFolder, c.isFolder) << c.name;
+            EXPECT_EQ(e.isLink, c.isLink) << c.name;
+            // A plain file's size is left unread when asked; a link's is read to know its kind.
+            const bool unread = sizes == rt::FileSizes::Unread && !c.isLink;
+            EXPECT_EQ(e.size, unread ? 0 : c.size) << c.name;
+        }
+    }
 }
 
 TEST_F(FolderTest, RelativeNamesResolveAgainstTheRuntimeFolderNotTheProcessFolder) {
