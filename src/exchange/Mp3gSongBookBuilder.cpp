@@ -28,54 +28,80 @@ constexpr std::size_t kNamedFolders = 8;
 // How long the builder waits for another window's hold on the SongBook.
 constexpr int kLockSeconds = 5;
 
+// The text without blanks at either end.
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The text without its last four characters (the extension), "" when it has no more.
+std::string_view withoutExtension(std::string_view s) {
+    // A byte below 0x80 is always a character of its own: an extension such as ".zip" is cut
+    // off without counting the characters before it.
+    if (s.size() >= 4 && std::all_of(s.end() - 4, s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return s.substr(0, s.size() - 4);
+    const std::size_t chars = rt::length(s);
+    return chars > 4 ? s.substr(0, rt::cut(s, chars - 4).size()) : std::string_view();
+}
+
 // The two halves of "A - B.ext": text before the first " -" and the rest without its
 // extension, both trimmed.
-bool splitPair(const std::string& rest, std::string& first, std::string& second) {
+bool splitPair(std::string_view rest, std::string_view& first, std::string_view& second) {
     const auto dash = rest.find(" -");
-    if (dash == std::string::npos) return false;
-    first = rt::trim(rest.substr(0, dash));
-    std::string after = rest.substr(dash + 2);
-    const std::size_t chars = rt::length(after);
-    after = chars > 4 ? rt::cut(after, chars - 4) : std::string();
-    second = rt::trim(after);
+    if (dash == std::string_view::npos) return false;
+    first = trimmed(rest.substr(0, dash));
+    second = trimmed(withoutExtension(rest.substr(dash + 2)));
     return true;
 }
 
-bool allDigits(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+bool allDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether a name ends in the extension (".zip"), in any case, as the pattern "*.zip" matches.
+bool hasExtension(std::string_view name, std::string_view ext) {
+    if (name.size() < ext.size()) return false;
+    const std::string_view end = name.substr(name.size() - ext.size());
+    for (std::size_t i = 0; i < ext.size(); ++i) {
+        const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+        if (c != ext[i]) return false;
+    }
+    return true;
 }
 
 std::string errorNumber() { return std::to_string(rt::errorCode()); }
 
 }  // namespace
 
-std::optional<SongFileName> ParseSongFileName(const std::string& fileName, int form) {
+std::optional<SongFileName> ParseSongFileName(std::string_view fileName, int form) {
     // Control characters are blanks, as a host sees them, so that none reaches a listing or
     // the pages made from it.
-    const std::string name = rt::blankControls(fileName);
-    if (name.find('-') == std::string::npos) return std::nullopt;
+    const std::string blanked = rt::blankControls(fileName);
+    const std::string_view name = blanked;
+    if (name.find('-') == std::string_view::npos) return std::nullopt;
     SongFileName out;
-    std::string rest = name;
+    std::string_view rest = name;
     if (form == 1 || form == 2) {
         const auto blank = name.find(' ');
-        if (blank == std::string::npos) return std::nullopt;
+        if (blank == std::string_view::npos) return std::nullopt;
         const std::string token = rt::upper(name.substr(0, blank));
         const auto hyphen = token.rfind('-');
         if (hyphen == std::string::npos) return std::nullopt;
-        const std::string disc = rt::cut(token.substr(0, hyphen), 15);
-        const std::string track = token.substr(hyphen + 1);
+        const std::string disc = rt::cut(std::string_view(token).substr(0, hyphen), 15);
+        const std::string_view track = std::string_view(token).substr(hyphen + 1);
         // A track of anything but digits, or one past the field's range, does not fit.
-        if (rt::trim(disc).empty() || !allDigits(track) || track.size() > 9) return std::nullopt;
+        if (trimmed(disc).empty() || !allDigits(track) || track.size() > 9) return std::nullopt;
         out.discId = rt::clip(disc);
         out.track = static_cast<std::uint32_t>(rt::parseNumber(track).value_or(0));
         out.makeId = rt::cut(out.discId, 2);
         rest = name.substr(blank + 1);
-        rest.erase(0, rest.find_first_not_of(" -") == std::string::npos ? rest.size()
-                                                                         : rest.find_first_not_of(" -"));
+        const auto start = rest.find_first_not_of(" -");
+        rest = start == std::string_view::npos ? std::string_view() : rest.substr(start);
     } else if (form != 3 && form != 4) {
         return std::nullopt;
     }
-    std::string first, second;
+    std::string_view first, second;
     if (!splitPair(rest, first, second) || first.empty() || second.empty()) return std::nullopt;
     const bool artistFirst = form == 1 || form == 3;
     out.artist = artistFirst ? first : second;
@@ -162,11 +188,11 @@ void Mp3gScan::scanFolder(const std::string& folder) {
         unreadable.push_back(rt::utf8OrCp1252(folder));
         return;
     }
-    const char* pattern = compressed ? "*.zip" : "*.cdg";
+    const std::string_view extension = compressed ? ".zip" : ".cdg";
     for (const rt::DirEntry& e : entries) {
         // Names starting with "." are hidden files, such as the "._NAME.zip" companions that
         // macOS leaves beside each song: skipped as hidden folders are.
-        if (e.isFolder || e.name.starts_with(".") || !rt::matchesPattern(e.name, pattern)) continue;
+        if (e.isFolder || e.name.starts_with(".") || !hasExtension(e.name, extension)) continue;
         if (!handle(folder, e.name)) break;
     }
     if (!subFolders) return;
@@ -198,28 +224,27 @@ bool Mp3gScan::handle(const std::string& folder, const std::string& fileName) {
     }
     ++handledSinceCommit_;
 
-    const std::string name = rt::utf8OrCp1252(fileName);
-    const std::optional<SongFileName> parsed = ParseSongFileName(name, form);
+    // Names that are not UTF-8 are read as Windows-1252.
+    std::string converted;
+    std::string_view name = fileName;
+    if (!rt::isValidUtf8(name)) name = converted = rt::fromCp1252(name);
+    std::optional<SongFileName> parsed = ParseSongFileName(name, form);
     if (!parsed) return true;
 
-    SongBookRecord listing;
-    listing.TITLE = parsed->title;
-    listing.ARTIST = parsed->artist;
-    listing.DATEADDED = rt::today();
-    std::string disc = parsed->discId;
-    unsigned long track = parsed->track;
+    DiscTrack song{std::move(parsed->discId), parsed->track};
     if (form == 3 || form == 4) {
-        SBK.record() = listing;
+        SBK.clearBuffer();
+        SBK.TITLE = parsed->title;
+        SBK.ARTIST = parsed->artist;
         SBK.get(SongBook::KMATCHSONG);
         if (rt::errorCode() == rt::NoError) return true;  // this song is in the SongBook already
         if (rt::errorCode() != rt::RecordNotFound) return fail("The SongBook's listings could not be read");
-        disc = "*";
-        track = ++discless_;
-    } else {
-        listing.MAKEID = parsed->makeId;
+        song = {"*", ++discless_};
     }
-    if (!met_.insert({disc, track}).second) return true;
-    batchMet_.emplace_back(disc, track);
+    const auto met = met_.insert(std::move(song));
+    if (!met.second) return true;
+    batchMet_.push_back(*met.first);
+    const std::string& disc = met.first->first;
 
     if (!discReady(disc)) {
         if (!failure.empty()) return false;
@@ -227,9 +252,14 @@ bool Mp3gScan::handle(const std::string& folder, const std::string& fileName) {
         ++notAdded;
         return true;
     }
-    listing.UNQDISKID = disc;
-    listing.DISKTRACKNO = static_cast<std::uint32_t>(track);
-    SBK.record() = listing;
+    // The buffer is filled anew: a failed look-up above may have left anything in it.
+    SBK.clearBuffer();
+    SBK.TITLE = parsed->title;
+    SBK.ARTIST = parsed->artist;
+    SBK.DATEADDED = rt::today();
+    SBK.UNQDISKID = disc;
+    SBK.DISKTRACKNO = static_cast<std::uint32_t>(met.first->second);
+    if (form == 1 || form == 2) SBK.MAKEID = parsed->makeId;
     // (disc id, track) is a unique key: a song the SongBook holds already is refused there.
     SBK.add();
     if (rt::errorCode() == rt::NoError) ++pending_;

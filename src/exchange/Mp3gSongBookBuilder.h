@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,7 +36,7 @@ struct SongFileName {
 // Reads a name (UTF-8) by form 1 "DiscID-Track - Artist - Title.ext", 2 "DiscID-Track - Title
 // - Artist.ext", 3 "Artist - Title.ext" or 4 "Title - Artist.ext"; nullopt when it does not fit.
 // Control characters count as blanks; a name whose artist or title is blank does not fit.
-std::optional<SongFileName> ParseSongFileName(const std::string& name, int form);
+std::optional<SongFileName> ParseSongFileName(std::string_view name, int form);
 
 class Mp3gScan {
 public:
@@ -80,7 +82,13 @@ private:
 
     // Disc id and track of every file met in this scan's life: a second file with the same
     // pair is the same song.
-    std::set<std::pair<std::string, unsigned long>> met_;
+    using DiscTrack = std::pair<std::string, unsigned long>;
+    struct DiscTrackHash {
+        std::size_t operator()(const DiscTrack& p) const noexcept {
+            return std::hash<std::string>()(p.first) ^ (std::hash<unsigned long>()(p.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_set<DiscTrack, DiscTrackHash> met_;
     std::set<std::string> visited_;
     // The entry after 50 counted pauses (and starts the next count uncounted); the count runs
     // on across folders and runs.
@@ -89,7 +97,7 @@ private:
     std::string lastDisc_;  // the disc whose record was found or added last
     // The batch in the open transaction: its new listings and the pairs it met.
     long long pending_ = 0;
-    std::vector<std::pair<std::string, unsigned long>> batchMet_;
+    std::vector<DiscTrack> batchMet_;
     bool inTransaction_ = false;
     long handledSinceCommit_ = 0;  // song files handled in the open transaction
 };

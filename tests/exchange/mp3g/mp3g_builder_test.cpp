@@ -54,6 +54,16 @@ TEST(ParseSongFileName, ReadsTheFourForms) {
         {"Theory of Rain - Ada Quill.zip", 4, true, "", 0, "Ada Quill", "Theory of Rain", ""},
         // A disc id longer than the field keeps its first 15 characters.
         {"ABCDEFGHIJKLMNOPQ-3 - A - B.zip", 1, true, "ABCDEFGHIJKLMNO", 3, "A", "B", "AB"},
+        // The disc id's 15 characters are counted as characters, not bytes, and its accented
+        // letters are taken in capitals too; the track may have nine digits.
+        {"ééééééééééééééééé-3 - A - B.zip", 1, true, "ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", 3, "A", "B", "ÉÉ"},
+        {"ZX8101-123456789 - A - B.zip", 1, true, "ZX8101", 123456789, "A", "B", "ZX"},
+        // The extension is the last four characters, whatever they are.
+        {"Ada Quill - Rain Songé.cdé", 3, true, "", 0, "Ada Quill", "Rain Songé", ""},
+        {"Ada Quill - Xéèêë", 3, true, "", 0, "Ada Quill", "X", ""},
+        {"Ada Quill - éèêë", 3, false, "", 0, "", "", ""},
+        {"Ada Quill - .zip", 3, false, "", 0, "", "", ""},
+        {"Ada Quill - Rain - Song.zip", 3, true, "", 0, "Ada Quill", "Rain - Song", ""},
         // A blank title or artist does not fit the form.
         {" - .zip", 3, false, "", 0, "", "", ""},
         {" - .zip", 4, false, "", 0, "", "", ""},
