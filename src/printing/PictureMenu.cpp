@@ -1,5 +1,6 @@
 #include "printing/PictureMenu.h"
 
+#include "printing/ReportSupport.h"
 #include "services/TaskWindow.h"
 
 void RunPictureMenu(const std::string& title, const std::string& heading, const std::vector<PictureMenuItem>& items) {
@@ -21,6 +22,10 @@ void RunPictureMenu(const std::string& title, const std::string& heading, const 
     const int cancel = w.button("?Cancel", "Cancel", 176, 30 + 30 * rows, 52, 14);
     w.open();
     while (w.accept()) {
+        if (w.code() == EventSongBookClosed) {
+            w.close();
+            continue;
+        }
         if (w.code() != rt::EvAccepted) continue;
         if (w.field() == cancel) {
             w.close();

@@ -8,6 +8,11 @@
 // the SongBook's files by a blank name.
 bool SongBookOpenForPrinting();
 
+// Posted to the thread of a print window (label or slip setup, the management reports menu,
+// the SongBook Designer) started beside a SongBook's workspace when that workspace closes:
+// the window prints from that SongBook, so it closes with it.
+constexpr int EventSongBookClosed = 0x405;
+
 #include "runtime/report/report.h"
 
 // One run of a label, slip or management report through the previewer: the destination is

@@ -5,6 +5,7 @@
 
 #include "printing/CustomizeRequestSlips.h"
 #include "printing/PrintRequestSlips.h"
+#include "printing/ReportSupport.h"
 #include "printing/RequestSlipSettings.h"
 #include "runtime/text/text.h"
 #include "runtime/thread/thread.h"
@@ -202,6 +203,10 @@ void RequestCards::run() {
     w_.onRedisplay([this] { showSettings(); });
     w_.open();
     while (w_.accept()) {
+        if (w_.code() == EventSongBookClosed) {
+            w_.close();
+            continue;
+        }
         if (w_.code() != rt::EvAccepted) continue;
         const int f = w_.field();
         if (f == headerFont_) chooseFont(true);

@@ -13,6 +13,7 @@
 #include "printing/PrintDesignFile.h"
 #include "printing/PrintSettings.h"
 #include "printing/PrintSongBook.h"
+#include "printing/ReportSupport.h"
 #include "printing/styles/StyleReport.h"
 #include "runtime/date/date.h"
 #include "runtime/error/error.h"
@@ -705,6 +706,7 @@ void Designer::run() {
                 refresh();
             }
             break;
+        case EventSongBookClosed: w_.close(); break;
         default: break;
         }
     }

@@ -11,6 +11,7 @@
 #include "printing/CdLabelMakerSetup.h"
 #include "printing/ManagementReportsMenu.h"
 #include "printing/PrintMenu.h"
+#include "printing/ReportSupport.h"
 #include "printing/RequestCardSetup.h"
 #include "printing/SongBookDesigner.h"
 
@@ -59,16 +60,6 @@ constexpr std::uint32_t kPaper = 0xFFFFFF;
 constexpr const char* kHelpTopic = "WorkingWithSongBook";
 
 enum ListNo { ByTitle = 0, ByArtist = 1, ByDisc = 2 };
-
-// Label and slip setup and the reports menu run beside the workspace, on threads of their own.
-// The thread's number, 0 when it could not start.
-int startPrintTask(rt::Procedure procedure) {
-    const int thread = rt::startThread(std::move(procedure), 25000);
-    if (thread == 0)
-        rt::message("No further task can be started now. Close one of the open windows and try again.", "",
-                    rt::Icon::Exclamation);
-    return thread;
-}
 
 std::string trackText(std::uint32_t track) { return track ? std::to_string(track) : std::string(); }
 
@@ -122,6 +113,7 @@ private:
     bool rescale();
 
     void command(int id);
+    void startPrintTask(rt::Procedure procedure);
     void switchTo(int n);
     void search(bool next);
     bool findMatch(const std::string& text, bool contains, bool next, std::string& position);
@@ -157,7 +149,7 @@ private:
     rt::View artistView_{SBK, SongBook::KARTIST};
     rt::View discView_{SBD, SBDiscs::KALTDISKID};
     std::array<std::unique_ptr<BrowseList>, 3> lists_;
-    std::vector<int> labelSetups_;  // threads of the label setups started here
+    std::vector<int> printTasks_;  // threads of the print windows started here
     int current_ = ByTitle;
 
     // Search: where the last match was (a position of the search selection), its field in
@@ -445,8 +437,19 @@ void Workspace::run() {
         }
     }
     for (auto& l : lists_) l->close();
-    // A label setup offers this SongBook's discs: it closes with it.
-    for (int thread : labelSetups_) rt::postToThread(EventSongBookClosed, thread);
+    // The print windows started here print from this SongBook: they close with it.
+    for (int thread : printTasks_) rt::postToThread(EventSongBookClosed, thread);
+}
+
+// The Designer, label and slip setup and the reports menu run beside the workspace, on threads
+// of their own, and close with it.
+void Workspace::startPrintTask(rt::Procedure procedure) {
+    const int thread = rt::startThread(std::move(procedure), 25000);
+    if (thread == 0)
+        rt::message("No further task can be started now. Close one of the open windows and try again.", "",
+                    rt::Icon::Exclamation);
+    else
+        printTasks_.push_back(thread);
 }
 
 void Workspace::firstDisplay() {
@@ -577,9 +580,9 @@ void Workspace::command(int id) {
         ExportListings();
         rebuildAll();
     } else if (id == printSongBookItem_) {
-        rt::startThread(SongBookDesigner);
+        startPrintTask(SongBookDesigner);
     } else if (id == printLabelsItem_) {
-        if (const int thread = startPrintTask(CdLabelMakerSetup)) labelSetups_.push_back(thread);
+        startPrintTask(CdLabelMakerSetup);
     } else if (id == requestCardsItem_) {
         startPrintTask(RequestCardSetup);
     } else if (id == reportsItem_) {

@@ -317,9 +317,20 @@ TEST_F(OpenTest, ZeroBrandNumbersOfTheBrandFileBecomeOne) {
 namespace workspace_test {
 namespace {
 
-// The CD label setup offers the discs of the SongBook whose workspace started it: when that
-// workspace closes, the setup closes with it instead of offering discs it can no longer print.
-TEST_F(OpenTest, ALabelSetupStartedFromTheWorkspaceClosesWithIt) {
+// The print windows a workspace starts on threads of their own print from its SongBook: when
+// the workspace closes, each closes with it instead of staying open over a SongBook that is
+// gone and then refusing to print.
+struct StartedWindowCase {
+    const char* name;
+    std::vector<std::string> menu;  // the workspace's menu item that starts it
+    const char* title;              // a part of its window's title
+};
+
+void PrintTo(const StartedWindowCase& c, std::ostream* os) { *os << c.name; }
+
+class StartedWindowTest : public OpenTest, public ::testing::WithParamInterface<StartedWindowCase> {};
+
+TEST_P(StartedWindowTest, ClosesWithTheWorkspaceThatStartedIt) {
     makeSongBook("Songs", sampleListings(), sampleDiscs());
     // As in the program, the workspace runs on a thread beside the frame's, which goes on.
     ASSERT_TRUE(d_.start([] {
@@ -331,15 +342,24 @@ TEST_F(OpenTest, ALabelSetupStartedFromTheWorkspaceClosesWithIt) {
     })) << d_.error();
     chooseInExplorer("Songs");
     ASSERT_NE(workspace(), nullptr) << d_.windows();
-    ASSERT_TRUE(d_.in(workspaceTitle()).menu({"&Print", "Print Disc &Labels"})) << d_.error();
-    ASSERT_TRUE(d_.window("Custom CD Label Maker - Setup")) << d_.windows();
+    ASSERT_TRUE(d_.in(workspaceTitle()).menu(GetParam().menu)) << d_.error();
+    ASSERT_TRUE(d_.window(GetParam().title)) << d_.windows();
     ASSERT_TRUE(d_.in(workspaceTitle()).press("Close SongBook")) << d_.error();
     EXPECT_EQ(workspace(), nullptr) << d_.windows();
-    EXPECT_FALSE(d_.window("Custom CD Label Maker - Setup")) << d_.windows();
+    EXPECT_FALSE(d_.window(GetParam().title)) << d_.windows();
     EXPECT_FALSE(d_.request()) << d_.request()->text;
     EXPECT_TRUE(d_.window("Frame")) << d_.windows();
     EXPECT_EQ(SongBookIsOpen, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintWindows, StartedWindowTest,
+    ::testing::Values(
+        StartedWindowCase{"LabelSetup", {"&Print", "Print Disc &Labels"}, "Custom CD Label Maker - Setup"},
+        StartedWindowCase{"RequestCardSetup", {"&Print", "Print &Request Cards"}, "Song Request Card Setup"},
+        StartedWindowCase{"ManagementReportsMenu", {"&Print", "Print Management Reports"}, "Management Reports Menu"},
+        StartedWindowCase{"SongBookDesigner", {"&Print", "&Print SongBook"}, "SongBook Designer"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace workspace_test
