@@ -1,6 +1,8 @@
 #include "printing/ReportSupport.h"
 
+#include "data/globals.h"
 #include "printing/previewer/ReportPreviewer.h"
+#include "runtime/text/text.h"
 #include "runtime/window/window.h"
 
 struct ReportOutput::Impl {
@@ -8,14 +10,22 @@ struct ReportOutput::Impl {
 };
 
 ReportOutput::ReportOutput(std::string previewTitle, std::string zoom, rt::report::Units units)
-    : impl_(std::make_unique<Impl>()), report_(units), title_(std::move(previewTitle)), zoom_(std::move(zoom)) {
+    : impl_(std::make_unique<Impl>()),
+      report_(units),
+      title_(std::move(previewTitle)),
+      zoom_(std::move(zoom)),
+      songBook_(rt::clip(SongBookFileName.str())) {
     report_.setPages(pages_);
     report_.title = title_;
 }
 
 ReportOutput::~ReportOutput() = default;
 
-bool ReportOutput::askDestination() { return AskReportDestination(impl_->pv) == 0; }
+bool ReportOutput::askDestination() {
+    if (AskReportDestination(impl_->pv) != 0) return false;
+    // The host may have closed the SongBook's workspace while the destination was asked.
+    return SongBookOpenForPrinting(songBook_);
+}
 
 void ReportOutput::finish(const std::string& confirm) {
     ReportPreviewer& pv = impl_->pv;

@@ -3,10 +3,11 @@
 #include <memory>
 #include <string>
 
-// True while a SongBook is open. Otherwise tells the host that the SongBook was closed (its
-// workspace ended before this window or report started) and returns false: nothing may open
-// the SongBook's files by a blank name.
-bool SongBookOpenForPrinting();
+// True while a SongBook is open (given its listing file: while that one is still open).
+// Otherwise tells the host that the SongBook was closed (its workspace ended before or while
+// this window or report ran) and returns false: nothing may open the SongBook's files by a
+// blank name, nor print another SongBook's.
+bool SongBookOpenForPrinting(const std::string& listings = {});
 
 // Posted to the thread of a print window (label or slip setup, the management reports menu,
 // the SongBook Designer) started beside a SongBook's workspace when that workspace closes:
@@ -26,7 +27,8 @@ public:
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
 
-    // False when the host cancelled the report.
+    // False when the host cancelled the report, or when the SongBook open as the report was
+    // made was closed meanwhile (the host is told).
     bool askDestination();
     // The report the pages are laid out on (its pages go to this run's page queue).
     rt::report::Report& report() { return report_; }
@@ -43,4 +45,5 @@ private:
     rt::report::PageQueue pages_;
     rt::report::Report report_;
     std::string title_, zoom_;
+    std::string songBook_;  // the listing file open as the report was made
 };

@@ -1,5 +1,7 @@
 // Opening a SongBook: new SongBooks, older ones, damaged ones, and the layout updates.
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -328,20 +330,28 @@ struct StartedWindowCase {
 
 void PrintTo(const StartedWindowCase& c, std::ostream* os) { *os << c.name; }
 
-class StartedWindowTest : public OpenTest, public ::testing::WithParamInterface<StartedWindowCase> {};
+class BesideAFrameTest : public OpenTest {
+protected:
+    // As in the program, the workspace runs on a thread beside the frame's, which goes on.
+    void openBesideAFrame() {
+        makeSongBook("Songs", sampleListings(), sampleDiscs());
+        ASSERT_TRUE(d_.start([] {
+            rt::Window frame("Frame", rt::WindowKind::Frame, -1, -1, 400, 300);
+            frame.open();
+            rt::startThread(BrowseSongBook);
+            while (frame.accept()) {
+            }
+        })) << d_.error();
+        chooseInExplorer("Songs");
+        ASSERT_NE(workspace(), nullptr) << d_.windows();
+    }
+};
+
+class StartedWindowTest : public BesideAFrameTest, public ::testing::WithParamInterface<StartedWindowCase> {};
 
 TEST_P(StartedWindowTest, ClosesWithTheWorkspaceThatStartedIt) {
-    makeSongBook("Songs", sampleListings(), sampleDiscs());
-    // As in the program, the workspace runs on a thread beside the frame's, which goes on.
-    ASSERT_TRUE(d_.start([] {
-        rt::Window frame("Frame", rt::WindowKind::Frame, -1, -1, 400, 300);
-        frame.open();
-        rt::startThread(BrowseSongBook);
-        while (frame.accept()) {
-        }
-    })) << d_.error();
-    chooseInExplorer("Songs");
-    ASSERT_NE(workspace(), nullptr) << d_.windows();
+    openBesideAFrame();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(d_.in(workspaceTitle()).menu(GetParam().menu)) << d_.error();
     ASSERT_TRUE(d_.window(GetParam().title)) << d_.windows();
     ASSERT_TRUE(d_.in(workspaceTitle()).press("Close SongBook")) << d_.error();
@@ -359,6 +369,50 @@ INSTANTIATE_TEST_SUITE_P(
         StartedWindowCase{"RequestCardSetup", {"&Print", "Print &Request Cards"}, "Song Request Card Setup"},
         StartedWindowCase{"ManagementReportsMenu", {"&Print", "Print Management Reports"}, "Management Reports Menu"},
         StartedWindowCase{"SongBookDesigner", {"&Print", "&Print SongBook"}, "SongBook Designer"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// A report whose destination is being asked when the workspace closes prints nothing: the
+// SongBook's files are not opened by a blank name (which ended the program) and the host is
+// told why.
+struct ReportRunCase {
+    const char* name;
+    std::vector<std::string> menu;  // starts the print window
+    const char* window;             // a part of its title
+    const char* print;              // its button that runs the report
+};
+
+void PrintTo(const ReportRunCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportRunTest : public BesideAFrameTest, public ::testing::WithParamInterface<ReportRunCase> {};
+
+TEST_P(ReportRunTest, StopsWhenTheSongBookClosesWhileItsDestinationIsAsked) {
+    openBesideAFrame();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(d_.in(workspaceTitle()).menu(GetParam().menu)) << d_.error();
+    ASSERT_TRUE(d_.in(GetParam().window).press(GetParam().print)) << d_.error();
+    ASSERT_TRUE(d_.window("Report Destination")) << d_.windows();
+    ASSERT_TRUE(d_.in(workspaceTitle()).press("Close SongBook")) << d_.error();
+    ASSERT_EQ(workspace(), nullptr) << d_.windows();
+    ASSERT_TRUE(d_.in("Report Destination").press("Ok")) << d_.error();
+    EXPECT_EQ(message(), "The SongBook has been closed.\nOpen it again to print from it.") << d_.windows();
+    ASSERT_TRUE(d_.answer("OK")) << d_.windows();
+    EXPECT_FALSE(d_.request()) << d_.windows();
+    EXPECT_FALSE(d_.window("Preview")) << d_.windows();
+    EXPECT_FALSE(d_.window(GetParam().window)) << d_.windows();
+    EXPECT_TRUE(d_.running());
+    EXPECT_TRUE(d_.window("Frame")) << d_.windows();
+    // Nothing but the SongBook's own two files.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(books_), std::filesystem::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ReportRunTest,
+    ::testing::Values(
+        ReportRunCase{"SongTrackListing", {"&Print", "Print Management Reports"}, "Management Reports Menu",
+                      "?PRINTTRACKLISTING"},
+        ReportRunCase{"DiscInventory", {"&Print", "Print Management Reports"}, "Management Reports Menu",
+                      "?PRINTINVENTORY"},
+        ReportRunCase{"RequestSlips", {"&Print", "Print &Request Cards"}, "Song Request Card Setup", "&Print"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
