@@ -142,7 +142,7 @@ void Mp3gScan::run(const std::string& source) {
 // song file would cost a disc sync each.
 bool Mp3gScan::begin() {
     pending_ = 0;
-    batchMet_.clear();
+    batchStart_ = met_.size();
     if (!rt::logout(kLockSeconds, {&SBD, &SBK}))
         return fail("The SongBook could not be locked for writing");
     inTransaction_ = true;
@@ -160,7 +160,7 @@ bool Mp3gScan::commitBatch() {
     }
     added += pending_;
     pending_ = 0;
-    batchMet_.clear();
+    batchStart_ = met_.size();
     return true;
 }
 
@@ -168,8 +168,7 @@ bool Mp3gScan::commitBatch() {
 void Mp3gScan::takeBack() {
     if (inTransaction_) rt::rollback();
     inTransaction_ = false;
-    for (const auto& pair : batchMet_) met_.erase(pair);
-    batchMet_.clear();
+    met_.keepFirst(batchStart_);
     pending_ = 0;
     lastDisc_.clear();
 }
@@ -241,10 +240,9 @@ bool Mp3gScan::handle(const std::string& folder, const std::string& fileName) {
         if (rt::errorCode() != rt::RecordNotFound) return fail("The SongBook's listings could not be read");
         song = {"*", ++discless_};
     }
-    const auto met = met_.insert(std::move(song));
-    if (!met.second) return true;
-    batchMet_.push_back(*met.first);
-    const std::string& disc = met.first->first;
+    const DiscTrack* met = met_.add(std::move(song));
+    if (!met) return true;
+    const std::string& disc = met->first;
 
     if (!discReady(disc)) {
         if (!failure.empty()) return false;
@@ -258,7 +256,7 @@ bool Mp3gScan::handle(const std::string& folder, const std::string& fileName) {
     SBK.ARTIST = parsed->artist;
     SBK.DATEADDED = rt::today();
     SBK.UNQDISKID = disc;
-    SBK.DISKTRACKNO = static_cast<std::uint32_t>(met.first->second);
+    SBK.DISKTRACKNO = static_cast<std::uint32_t>(met->second);
     if (form == 1 || form == 2) SBK.MAKEID = parsed->makeId;
     // (disc id, track) is a unique key: a song the SongBook holds already is refused there.
     SBK.add();
@@ -292,6 +290,43 @@ bool Mp3gScan::discReady(const std::string& discId) {
     if (rt::errorCode() != rt::NoError) return fail("The disc " + discId + " could not be added");
     lastDisc_ = discId;
     return true;
+}
+
+const Mp3gScan::DiscTrack* Mp3gScan::SongsMet::add(DiscTrack song) {
+    if ((songs_.size() + 1) * 2 > slots_.size()) index(std::max<std::size_t>(1024, slots_.size() * 2));
+    std::uint64_t h = std::hash<std::string>()(song.first) ^ (song.second * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint32_t at = slots_[i];
+        if (at == 0) {
+            songs_.push_back(std::move(song));
+            hashes_.push_back(h);
+            slots_[i] = static_cast<std::uint32_t>(songs_.size());
+            return &songs_.back();
+        }
+        if (hashes_[at - 1] == h && songs_[at - 1] == song) return nullptr;
+    }
+}
+
+void Mp3gScan::SongsMet::keepFirst(std::size_t n) {
+    if (n >= songs_.size()) return;
+    songs_.resize(n);
+    hashes_.resize(n);
+    index(slots_.size());
+}
+
+// Places every pair anew in a table of `slots` (a power of two, at least twice the pairs).
+void Mp3gScan::SongsMet::index(std::size_t slots) {
+    slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::size_t k = 0; k < songs_.size(); ++k) {
+        std::size_t i = hashes_[k] & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(k + 1);
+    }
 }
 
 // --- the window ---

@@ -13,12 +13,12 @@
 //     scan.pause = [](const std::string&) { return Mp3gScan::Pause::Go; };
 //     scan.run("/music/karaoke");          // SongBook and SBDiscs open on this thread
 //     scan.added;                          // new listings of this run
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -80,24 +80,35 @@ private:
     void takeBack();
     bool fail(const std::string& what);
 
-    // Disc id and track of every file met in this scan's life: a second file with the same
-    // pair is the same song.
     using DiscTrack = std::pair<std::string, unsigned long>;
-    struct DiscTrackHash {
-        std::size_t operator()(const DiscTrack& p) const noexcept {
-            return std::hash<std::string>()(p.first) ^ (std::hash<unsigned long>()(p.second) * 0x9E3779B97F4A7C15ull);
-        }
+    // The (disc id, track) pairs met, in the order met, in a table open-addressed by their
+    // hash: a look-up costs about one memory access where a tree of 300,000 costs many.
+    class SongsMet {
+    public:
+        // The pair as kept (valid until the next add), or nullptr when it was met before.
+        const DiscTrack* add(DiscTrack song);
+        std::size_t size() const { return songs_.size(); }
+        // Forgets every pair but the first n met.
+        void keepFirst(std::size_t n);
+
+    private:
+        void index(std::size_t slots);
+        std::vector<DiscTrack> songs_;
+        std::vector<std::uint64_t> hashes_;  // of each pair in songs_
+        std::vector<std::uint32_t> slots_;   // 1 + the pair's place in songs_, 0: free
     };
-    std::unordered_set<DiscTrack, DiscTrackHash> met_;
+    // Disc id and track of every file met in this scan's life: a second file with the same
+    // pair is the same song. Those after the first batchStart_ are the batch in flight.
+    SongsMet met_;
+    std::size_t batchStart_ = 0;
     std::set<std::string> visited_;
     // The entry after 50 counted pauses (and starts the next count uncounted); the count runs
     // on across folders and runs.
     Slice slice_{{.atLeast = 51}};
     unsigned long discless_ = 0;
     std::string lastDisc_;  // the disc whose record was found or added last
-    // The batch in the open transaction: its new listings and the pairs it met.
+    // The new listings of the batch in the open transaction.
     long long pending_ = 0;
-    std::vector<DiscTrack> batchMet_;
     bool inTransaction_ = false;
     long handledSinceCommit_ = 0;  // song files handled in the open transaction
 };

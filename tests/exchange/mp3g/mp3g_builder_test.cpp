@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -420,6 +421,14 @@ TEST_F(Mp3gWriteTest, AFullDiscStopsTheBuildWithItsCause) {
                         scan.commitEvery = 0;
                         scan.run(music_);
                         out = std::to_string(scan.added) + "\n" + scan.failure;
+                        // The same scan again once the disc has room: the songs of the batch
+                        // that was taken back count as not met, so this run adds them.
+                        struct rlimit limit {};
+                        getrlimit(RLIMIT_FSIZE, &limit);
+                        limit.rlim_cur = limit.rlim_max;
+                        setrlimit(RLIMIT_FSIZE, &limit);
+                        scan.run(music_);
+                        out += "\f" + std::to_string(scan.added) + "|" + scan.failure;
                     });
                     return out;
                 }
@@ -445,6 +454,9 @@ TEST_F(Mp3gWriteTest, AFullDiscStopsTheBuildWithItsCause) {
             EXPECT_GT(std::stoi(first), 0) << "some batches were committed before the disc was full";
             EXPECT_LT(std::stoi(first), kDiscs * kTracks);
             EXPECT_NE(failure.find("File too large (27)."), std::string::npos) << failure;
+            const auto again = failure.find('\f');
+            ASSERT_NE(again, std::string::npos) << failure;
+            EXPECT_EQ(failure.substr(again + 1), std::to_string(kDiscs * kTracks - std::stoi(first)) + "|");
         }
         // The listing there before, and whole discs of the build.
         EXPECT_EQ(fixture::queryColumn(listingFile(book), "SELECT count(*) FROM data WHERE UNQDISKID='MX2201'").front(), "1");
