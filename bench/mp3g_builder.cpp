@@ -6,12 +6,15 @@
 // pauses return at once, so their wait is not measured. Each size is measured twice: as the
 // machine is, and beside one busy process per core (a loaded machine must not make the build
 // do more work). Limits, in both: at most 1.3 x the direct adding at each size, and the ratio
-// flat (the largest at most 1.25 x the smallest). Exits 2 when a limit is not held. Run by
-// hand: mp3g_builder [runs] [files ...]
+// flat (the largest at most 1.25 x the smallest), both of the elapsed times. The processor
+// time of the same runs is shown beside them: on a shared machine the share each run gets
+// varies more than the work it does. Exits 2 when a limit is not held. Run by hand:
+// mp3g_builder [runs] [files ...]
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +67,20 @@ public:
 private:
     std::vector<pid_t> pids_;
 };
+
+// Runs `once`, adding the processor time this process spent on it (all its threads, in ms).
+template <class F>
+bool timedCpu(std::vector<double>& into, const F& once) {
+    const auto now = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    const double start = now();
+    const bool ok = once();
+    into.push_back(now() - start);
+    return ok;
+}
 
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
@@ -216,10 +233,17 @@ int main(int argc, char** argv) {
             std::printf("%s%s (load average %s)\n", kWays[way],
                         busy ? (" (" + std::to_string(busy->count()) + ")").c_str() : "", loadAverage().c_str());
             int r = 0;
+            std::vector<double> cpu[2];
             const auto both = bench::alternate(
-                runs, [&] { return buildOnce(top, root + "/run" + std::to_string(r), files); },
-                [&] { return addOnce(root + "/add" + std::to_string(r++), songs); });
+                runs, [&] { return timedCpu(cpu[0], [&] { return buildOnce(top, root + "/run" + std::to_string(r), files); }); },
+                [&] { return timedCpu(cpu[1], [&] { return addOnce(root + "/add" + std::to_string(r++), songs); }); });
             held = bench::reportLimit("  scan and key rebuild:", both, kLimit, {}, "added directly") && held;
+            // The processor time of the same runs (the warm-ups left out): the work each did,
+            // whatever share of the machine it was given. Shown, not limited.
+            for (auto& c : cpu)
+                if (!c.empty()) c.erase(c.begin());
+            bench::report("  the same, processor time:", bench::figureOf(cpu[0]), bench::figureOf(cpu[1]), {},
+                          "added directly");
             ratios[way].push_back(bench::ratioOf(both));
         }
         std::vector<double> finds;
