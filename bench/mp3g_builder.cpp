@@ -8,7 +8,7 @@
 // do more work). Limits, in both: at most 1.3 x the direct adding at each size, and the ratio
 // flat (the largest at most 1.25 x the smallest), both of the elapsed times. The processor
 // time of the same runs is shown beside them: on a shared machine the share each run gets
-// varies more than the work it does. Exits 2 when a limit is not held. Run by hand:
+// varies more than the work it does. Sizes under 100,000 files run more rounds (roundsFor). Exits 2 when a limit is not held. Run by hand:
 // mp3g_builder [runs] [files ...]
 #include <signal.h>
 #include <stdlib.h>
@@ -80,6 +80,14 @@ bool timedCpu(std::vector<double>& into, const F& once) {
     const bool ok = once();
     into.push_back(now() - start);
     return ok;
+}
+
+// Rounds for a size: at least `runs`, and for smaller trees as many more as keep a size's
+// rounds about as long as those of 100,000 files (at most 5 x), so that the share of a busy
+// machine a short run happens to get does not decide its median (nor the flatness).
+int roundsFor(int runs, long files) {
+    const long more = files > 0 ? 100000 / files : 1;
+    return static_cast<int>(std::max<long>(runs, runs * std::clamp<long>(more, 1, 5)));
 }
 
 std::string loadAverage() {
@@ -230,12 +238,13 @@ int main(int argc, char** argv) {
         for (int way = 0; way < 2; ++way) {
             std::optional<BusyCores> busy;
             if (way == 1) busy.emplace();
-            std::printf("%s%s (load average %s)\n", kWays[way],
-                        busy ? (" (" + std::to_string(busy->count()) + ")").c_str() : "", loadAverage().c_str());
+            std::printf("%s%s (load average %s; %d rounds)\n", kWays[way],
+                        busy ? (" (" + std::to_string(busy->count()) + ")").c_str() : "", loadAverage().c_str(),
+                        roundsFor(runs, files));
             int r = 0;
             std::vector<double> cpu[2];
             const auto both = bench::alternate(
-                runs, [&] { return timedCpu(cpu[0], [&] { return buildOnce(top, root + "/run" + std::to_string(r), files); }); },
+                roundsFor(runs, files), [&] { return timedCpu(cpu[0], [&] { return buildOnce(top, root + "/run" + std::to_string(r), files); }); },
                 [&] { return timedCpu(cpu[1], [&] { return addOnce(root + "/add" + std::to_string(r++), songs); }); });
             held = bench::reportLimit("  scan and key rebuild:", both, kLimit, {}, "added directly") && held;
             // The processor time of the same runs (the warm-ups left out): the work each did,
