@@ -299,15 +299,17 @@ const Mp3gScan::DiscTrack* Mp3gScan::SongsMet::add(DiscTrack song) {
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
     const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t high = h & 0xFFFFFFFF00000000ull;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const std::uint32_t at = slots_[i];
-        if (at == 0) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) {
             songs_.push_back(std::move(song));
             hashes_.push_back(h);
-            slots_[i] = static_cast<std::uint32_t>(songs_.size());
+            slots_[i] = high | songs_.size();
             return &songs_.back();
         }
-        if (hashes_[at - 1] == h && songs_[at - 1] == song) return nullptr;
+        // The slot's half of the hash spares reading the pairs of other songs.
+        if ((slot & 0xFFFFFFFF00000000ull) == high && songs_[(slot & 0xFFFFFFFFull) - 1] == song) return nullptr;
     }
 }
 
@@ -325,7 +327,7 @@ void Mp3gScan::SongsMet::index(std::size_t slots) {
     for (std::size_t k = 0; k < songs_.size(); ++k) {
         std::size_t i = hashes_[k] & mask;
         while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = static_cast<std::uint32_t>(k + 1);
+        slots_[i] = (hashes_[k] & 0xFFFFFFFF00000000ull) | (k + 1);
     }
 }
 

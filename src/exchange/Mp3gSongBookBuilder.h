@@ -95,7 +95,8 @@ private:
         void index(std::size_t slots);
         std::vector<DiscTrack> songs_;
         std::vector<std::uint64_t> hashes_;  // of each pair in songs_
-        std::vector<std::uint32_t> slots_;   // 1 + the pair's place in songs_, 0: free
+        // The upper half of a pair's hash and, below it, 1 + its place in songs_; 0: free.
+        std::vector<std::uint64_t> slots_;
     };
     // Disc id and track of every file met in this scan's life: a second file with the same
     // pair is the same song. Those after the first batchStart_ are the batch in flight.
