@@ -332,6 +332,9 @@ void PrintTo(const StartedWindowCase& c, std::ostream* os) { *os << c.name; }
 
 class BesideAFrameTest : public OpenTest {
 protected:
+    // Posted to the frame: it starts one more workspace, as its Open item does.
+    static constexpr int kOpenAnother = 0x4F0;
+
     // As in the program, the workspace runs on a thread beside the frame's, which goes on.
     void openBesideAFrame() {
         makeSongBook("Songs", sampleListings(), sampleDiscs());
@@ -340,6 +343,7 @@ protected:
             frame.open();
             rt::startThread(BrowseSongBook);
             while (frame.accept()) {
+                if (frame.code() == kOpenAnother) rt::startThread(BrowseSongBook);
             }
         })) << d_.error();
         chooseInExplorer("Songs");
@@ -403,6 +407,27 @@ TEST_P(ReportRunTest, StopsWhenTheSongBookClosesWhileItsDestinationIsAsked) {
     EXPECT_TRUE(d_.window("Frame")) << d_.windows();
     // Nothing but the SongBook's own two files.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(books_), std::filesystem::directory_iterator()), 2);
+}
+
+// Nor does it print another SongBook opened meanwhile in its place.
+TEST_F(BesideAFrameTest, AReportPrintsNoSongBookOpenedAfterItsOwnClosed) {
+    makeSongBook("Other", sampleListings(), sampleDiscs());
+    openBesideAFrame();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(d_.in(workspaceTitle()).menu({"&Print", "Print Management Reports"})) << d_.error();
+    ASSERT_TRUE(d_.in("Management Reports Menu").press("?PRINTINVENTORY")) << d_.error();
+    ASSERT_TRUE(d_.window("Report Destination")) << d_.windows();
+    ASSERT_TRUE(d_.in(workspaceTitle()).press("Close SongBook")) << d_.error();
+    ASSERT_TRUE(d_.post(kOpenAnother)) << d_.error();
+    chooseInExplorer("Other");
+    ASSERT_NE(workspace("Other"), nullptr) << d_.windows();
+    ASSERT_TRUE(d_.in("Report Destination").press("Ok")) << d_.error();
+    EXPECT_EQ(message(), "The SongBook has been closed.\nOpen it again to print from it.") << d_.windows();
+    ASSERT_TRUE(d_.answer("OK")) << d_.windows();
+    EXPECT_FALSE(d_.window("Generating Report")) << d_.windows();
+    EXPECT_FALSE(d_.window("Preview")) << d_.windows();
+    EXPECT_FALSE(d_.window("Management Reports Menu")) << d_.windows();
+    EXPECT_NE(workspace("Other"), nullptr) << d_.windows();
 }
 
 INSTANTIATE_TEST_SUITE_P(
