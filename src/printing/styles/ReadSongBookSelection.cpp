@@ -8,6 +8,7 @@
 #include "data/songbook.h"
 #include "runtime/error/error.h"
 #include "runtime/files/spill_sort.h"
+#include "runtime/text/added_set.h"
 #include "services/ReadEveryRecord.h"
 
 namespace {
@@ -140,53 +141,14 @@ const std::string& SongBookSelection::error() const { return sort_->sorted.error
 
 namespace {
 
-// Disc ids and their custom ids, found by hash in two blocks of memory: a print looks one up
-// for every row it prints.
-class DiscTable {
-public:
-    std::size_t size() const { return discs_.size(); }
-
-    // The custom id of a disc, null when it is not held.
-    const std::string* find(std::string_view id) const {
-        if (slots_.empty()) return nullptr;
-        for (std::size_t i = hash(id) & mask(); slots_[i] != 0; i = (i + 1) & mask()) {
-            const Disc& d = discs_[slots_[i] - 1];
-            if (d.id == id) return &d.alt;
-        }
-        return nullptr;
-    }
-    void add(std::string_view id, std::string_view alt) {
-        if (find(id)) return;
-        // At most half the places are used, and no more places are made than that needs:
-        // a small table stays in the processor's cache.
-        if (2 * (discs_.size() + 1) > slots_.size()) grow();
-        discs_.push_back({std::string(id), std::string(alt)});
-        place(discs_.size() - 1);
-    }
-    void clear() {
-        slots_.clear();
-        discs_.clear();
-    }
-
-private:
-    struct Disc {
-        std::string id, alt;
-    };
-    static std::size_t hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
-    std::size_t mask() const { return slots_.size() - 1; }
-    void place(std::size_t k) {
-        std::size_t i = hash(discs_[k].id) & mask();
-        while (slots_[i] != 0) i = (i + 1) & mask();
-        slots_[i] = static_cast<std::uint32_t>(k + 1);
-    }
-    void grow() {
-        slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), 0u);
-        for (std::size_t k = 0; k < discs_.size(); ++k) place(k);
-    }
-
-    std::vector<std::uint32_t> slots_;  // 1 + the place of a disc; 0: free. A power of two of them.
-    std::vector<Disc> discs_;
+struct Disc {
+    std::string id, alt;
 };
+struct DiscId {
+    static std::string_view of(const Disc& d) { return d.id; }
+};
+// Disc ids and their custom ids: a print looks one up for every row it prints.
+using DiscTable = rt::AddedSet<Disc, std::string_view, DiscId>;
 
 }  // namespace
 
@@ -199,20 +161,20 @@ DiscLookup SongBookDiscLookup() {
     // did not reach are looked up as their rows print.
     {
         RecordReader discs(SBD, RecordReader::Quiet);
-        while (known->size() < kRemembered / 2 && discs.next()) known->add(SBD.UNQDISKID.str(), SBD.ALTDISKID.str());
+        while (known->size() < kRemembered / 2 && discs.next()) known->add({SBD.UNQDISKID.str(), SBD.ALTDISKID.str()});
         if (discs.failed()) known->clear();
         SBD.clearBuffer();
         rt::clearError();
     }
     return [known](const std::string& disc) {
-        if (const std::string* found = known->find(disc)) return *found;
+        if (const Disc* found = known->find(disc)) return found->alt;
         SBD.clearBuffer();
         SBD.UNQDISKID = disc;
         SBD.get(SBDiscs::KUNQDISKID);
         std::string alt = rt::errorCode() == rt::NoError ? SBD.ALTDISKID.str() : std::string();
         if (rt::errorCode() != rt::NoError) SBD.clearBuffer();
         if (known->size() >= kRemembered) known->clear();
-        known->add(disc, alt);
+        known->add({disc, alt});
         return alt;
     };
 }
