@@ -292,45 +292,6 @@ bool Mp3gScan::discReady(const std::string& discId) {
     return true;
 }
 
-const Mp3gScan::DiscTrack* Mp3gScan::SongsMet::add(DiscTrack song) {
-    if ((songs_.size() + 1) * 2 > slots_.size()) index(std::max<std::size_t>(1024, slots_.size() * 2));
-    std::uint64_t h = std::hash<std::string>()(song.first) ^ (song.second * 0x9E3779B97F4A7C15ull);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    const std::size_t mask = slots_.size() - 1;
-    const std::uint64_t high = h & 0xFFFFFFFF00000000ull;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const std::uint64_t slot = slots_[i];
-        if (slot == 0) {
-            songs_.push_back(std::move(song));
-            hashes_.push_back(h);
-            slots_[i] = high | songs_.size();
-            return &songs_.back();
-        }
-        // The slot's half of the hash spares reading the pairs of other songs.
-        if ((slot & 0xFFFFFFFF00000000ull) == high && songs_[(slot & 0xFFFFFFFFull) - 1] == song) return nullptr;
-    }
-}
-
-void Mp3gScan::SongsMet::keepFirst(std::size_t n) {
-    if (n >= songs_.size()) return;
-    songs_.resize(n);
-    hashes_.resize(n);
-    index(slots_.size());
-}
-
-// Places every pair anew in a table of `slots` (a power of two, at least twice the pairs).
-void Mp3gScan::SongsMet::index(std::size_t slots) {
-    slots_.assign(slots, 0);
-    const std::size_t mask = slots - 1;
-    for (std::size_t k = 0; k < songs_.size(); ++k) {
-        std::size_t i = hashes_[k] & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = (hashes_[k] & 0xFFFFFFFF00000000ull) | (k + 1);
-    }
-}
-
 // --- the window ---
 
 namespace {

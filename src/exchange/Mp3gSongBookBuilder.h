@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/text/added_set.h"
 #include "services/SlicedWork.h"
 
 // A song file's name read by one of the four naming forms.
@@ -81,23 +82,14 @@ private:
     bool fail(const std::string& what);
 
     using DiscTrack = std::pair<std::string, unsigned long>;
-    // The (disc id, track) pairs met, in the order met, in a table open-addressed by their
-    // hash: a look-up costs about one memory access where a tree of 300,000 costs many.
-    class SongsMet {
-    public:
-        // The pair as kept (valid until the next add), or nullptr when it was met before.
-        const DiscTrack* add(DiscTrack song);
-        std::size_t size() const { return songs_.size(); }
-        // Forgets every pair but the first n met.
-        void keepFirst(std::size_t n);
-
-    private:
-        void index(std::size_t slots);
-        std::vector<DiscTrack> songs_;
-        std::vector<std::uint64_t> hashes_;  // of each pair in songs_
-        // The upper half of a pair's hash and, below it, 1 + its place in songs_; 0: free.
-        std::vector<std::uint64_t> slots_;
+    struct DiscTrackKey {
+        using Key = std::pair<std::string_view, unsigned long>;
+        static Key of(const DiscTrack& p) { return {p.first, p.second}; }
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::string_view>()(k.first) ^ (k.second * 0x9E3779B97F4A7C15ull);
+        }
     };
+    using SongsMet = rt::AddedSet<DiscTrack, DiscTrackKey::Key, DiscTrackKey, DiscTrackKey>;
     // Disc id and track of every file met in this scan's life: a second file with the same
     // pair is the same song. Those after the first batchStart_ are the batch in flight.
     SongsMet met_;
